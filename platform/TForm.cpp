@@ -1,0 +1,88 @@
+#include "platform/TForm.h"
+
+#include <QMouseEvent>
+
+TForm::TForm(QWidget* Parent, Qt::WindowFlags Flags) : QWidget(Parent, Flags) {
+  FWidth = width();
+  FHeight = height();
+}
+
+void TForm::SetBounds(int NewLeft, int NewTop, int NewWidth, int NewHeight) {
+  if (NewLeft != FLeft || NewTop != FTop) {
+    const QPoint Pos = PositionChanging(QPoint(NewLeft, NewTop));
+    NewLeft = Pos.x();
+    NewTop = Pos.y();
+  }
+  if (NewLeft == FLeft && NewTop == FTop && NewWidth == FWidth && NewHeight == FHeight) return;
+  FLeft = NewLeft;
+  FTop = NewTop;
+  FWidth = NewWidth;
+  FHeight = NewHeight;
+  Apply();
+}
+
+void TForm::Show() {
+  if (FShown) return;
+  FShown = true;
+  Apply();
+}
+
+void TForm::Hide() {
+  if (!FShown) return;
+  FShown = false;
+  Apply();
+}
+
+void TForm::Apply() {
+  const bool Mapped = FShown && FWidth > 0 && FHeight > 0;
+  if (!Mapped) {
+    if (isVisible()) {
+      hide();
+      ++FWindowOps;
+    }
+    return;
+  }
+  const QRect Wanted(FLeft, FTop, FWidth, FHeight);
+  if (geometry() != Wanted) {
+    setGeometry(Wanted);
+    ++FWindowOps;
+  }
+  if (!isVisible()) {
+    show();
+    ++FWindowOps;
+  }
+}
+
+void TForm::BringToTop() {
+  raise();
+  activateWindow();
+}
+
+void TForm::mousePressEvent(QMouseEvent* Event) {
+  if (Event->button() == Qt::LeftButton && DragByBackground()) {
+    Dragging = true;
+    DragOffset = Event->globalPosition().toPoint() - QPoint(FLeft, FTop);
+    Event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(Event);
+}
+
+void TForm::mouseMoveEvent(QMouseEvent* Event) {
+  if (Dragging && (Event->buttons() & Qt::LeftButton)) {
+    const QPoint Pos = Event->globalPosition().toPoint() - DragOffset;
+    SetBounds(Pos.x(), Pos.y(), FWidth, FHeight);
+    Event->accept();
+    return;
+  }
+  QWidget::mouseMoveEvent(Event);
+}
+
+void TForm::mouseReleaseEvent(QMouseEvent* Event) {
+  if (Dragging && Event->button() == Qt::LeftButton) {
+    Dragging = false;
+    Event->accept();
+    return;
+  }
+  QWidget::mouseReleaseEvent(Event);
+}

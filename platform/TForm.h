@@ -1,0 +1,53 @@
+#pragma once
+// A top-level window with the bounds semantics the panel relies on: a size
+// of 0 × 0 (either side 0) unmaps it, since X11 has no empty window; the
+// logical Left/Top/Width/Height still read what was assigned; assigning the
+// current bounds again does no window operation; every change of position
+// passes through PositionChanging (the panel snaps to the screen edges there).
+#include <QWidget>
+
+class TForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm(QWidget* Parent = nullptr, Qt::WindowFlags Flags = {});
+
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetLeft(int Value) { SetBounds(Value, FTop, FWidth, FHeight); }
+  void SetTop(int Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
+  void SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+  void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+  void SetBounds(int NewLeft, int NewTop, int NewWidth, int NewHeight);
+
+  // Raise above the other windows and ask for the input focus.
+  void BringToTop();
+  // The form is meant to be shown (Show/Hide); it is mapped only while it
+  // also has a size.
+  void Show();
+  void Hide();
+  bool Shown() const { return FShown; }
+
+  // Window operations carried out so far (map, unmap, move, resize).
+  int WindowOps() const { return FWindowOps; }
+
+ protected:
+  // The position the window takes instead of the proposed one; the width
+  // and height are still the current ones when it is called.
+  virtual QPoint PositionChanging(QPoint Proposed) { return Proposed; }
+  // True when a left-button press on the form's own surface starts a drag.
+  virtual bool DragByBackground() { return false; }
+
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+
+ private:
+  void Apply();
+  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  bool FShown = false;
+  int FWindowOps = 0;
+  bool Dragging = false;
+  QPoint DragOffset;
+};
