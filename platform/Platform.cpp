@@ -2,10 +2,35 @@
 
 #include "platform/QtPlatform.h"
 
-#include <memory>
-
 namespace {
 TPlatform* Installed = nullptr;
+}
+
+const TPointerState& TPlatform::Pointer() {
+  if (SnapshotStale()) Invalidate();
+  if (!HavePointer) {
+    PointerSnapshot = QueryPointer();
+    HavePointer = true;
+    ++FPointerQueries;
+  }
+  return PointerSnapshot;
+}
+
+bool TPlatform::IsKeyDown(int VirtualKey) {
+  switch (VirtualKey) {
+    case VK_CONTROL: return Pointer().Ctrl;
+    case VK_SHIFT: return Pointer().Shift;
+    case VK_MENU: return Pointer().Alt;
+    case VK_LBUTTON: return Pointer().LeftDown;
+    default: break;
+  }
+  if (SnapshotStale()) Invalidate();
+  if (!HaveKeys) {
+    KeySnapshot = QueryKeys();
+    HaveKeys = true;
+    ++FKeymapQueries;
+  }
+  return KeySnapshot.test(static_cast<size_t>(VirtualKey & 0xFF));
 }
 
 TPlatform& Platform() {

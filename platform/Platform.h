@@ -1,8 +1,17 @@
 #pragma once
 // The window, input and kernel services the panel relies on, behind one
 // interface: the real one asks X11 and Qt, tests install a scriptable fake.
+//
+// Input is read through snapshots: one pointer query answers the cursor, the
+// left button and the three modifiers; the key map is queried only when a
+// key other than a modifier is asked for. A snapshot stays valid until the
+// implementation says it is stale (the real one: after a millisecond), so a
+// 10 ms tick that reads the cursor three times costs one X round trip, and an
+// idle tick with Ctrl up makes no key-map query at all.
 #include <QPoint>
 #include <QRect>
+
+#include <bitset>
 #include <cstdint>
 
 // Virtual-key codes, kept as our own key identifiers.
@@ -17,21 +26,51 @@ enum TVirtualKey : int {
   VK_SUBTRACT = 0x6D,
 };
 
+struct TPointerState {
+  QPoint Pos;
+  bool LeftDown = false;
+  bool Ctrl = false;
+  bool Shift = false;
+  bool Alt = false;
+};
+
+using TKeySet = std::bitset<256>;
+
 class TPlatform {
  public:
   virtual ~TPlatform() = default;
   // Cursor in screen pixels of the virtual desktop.
-  virtual QPoint GetCursorPos() = 0;
+  QPoint GetCursorPos() { return Pointer().Pos; }
   // True while the key is held (the high-order bit of its key state).
-  virtual bool IsKeyDown(int VirtualKey) = 0;
+  bool IsKeyDown(int VirtualKey);
   // True while the left mouse button is physically down.
-  virtual bool IsLeftButtonDown() = 0;
+  bool IsLeftButtonDown() { return Pointer().LeftDown; }
   // Milliseconds of a monotonic clock; wraps after 2^32 like the original.
   virtual uint32_t GetTickCount() = 0;
-  // The primary screen; right() + 1 is the first column outside.
+  // The primary screen; x + width is the first column outside.
   virtual QRect ScreenRect() = 0;
   // The primary screen less the panels of the desktop.
   virtual QRect WorkArea() = 0;
+
+  int PointerQueries() const { return FPointerQueries; }
+  int KeymapQueries() const { return FKeymapQueries; }
+
+ protected:
+  virtual TPointerState QueryPointer() = 0;
+  virtual TKeySet QueryKeys() = 0;
+  // True when the snapshots taken so far may no longer hold.
+  virtual bool SnapshotStale() = 0;
+  // Drops both snapshots; the next read queries afresh.
+  void Invalidate() { HavePointer = HaveKeys = false; }
+
+ private:
+  const TPointerState& Pointer();
+  TPointerState PointerSnapshot;
+  TKeySet KeySnapshot;
+  bool HavePointer = false;
+  bool HaveKeys = false;
+  int FPointerQueries = 0;
+  int FKeymapQueries = 0;
 };
 
 // The services in force. The real implementation is created on first use.

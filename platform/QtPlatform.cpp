@@ -3,18 +3,16 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <array>
 #include <memory>
-#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto SnapshotAge = std::chrono::milliseconds(1);
+// A tick reads the input several times within far less than this.
+constexpr auto SnapshotLifetime = std::chrono::milliseconds(1);
 
 ::Display* X11Display() {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
@@ -22,12 +20,8 @@ constexpr auto SnapshotAge = std::chrono::milliseconds(1);
   return X11 ? X11->display() : nullptr;
 }
 
-// Keysyms that stand for each virtual key.
 std::vector<KeySym> KeysymsOf(int VirtualKey) {
   switch (VirtualKey) {
-    case VK_CONTROL: return {XK_Control_L, XK_Control_R};
-    case VK_SHIFT: return {XK_Shift_L, XK_Shift_R};
-    case VK_MENU: return {XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Meta_R};
     case VK_UP: return {XK_Up};
     case VK_DOWN: return {XK_Down};
     case VK_M: return {XK_m, XK_M};
@@ -36,83 +30,73 @@ std::vector<KeySym> KeysymsOf(int VirtualKey) {
   }
 }
 
-// Every keycode bound to one of the keysyms, in any group or level.
+// Every keycode bound to one of the keysyms, at any level.
 std::vector<int> KeycodesOf(::Display* Dpy, const std::vector<KeySym>& Syms) {
   std::vector<int> Codes;
+  if (Syms.empty()) return Codes;
   int Min = 0, Max = 0, PerCode = 0;
   XDisplayKeycodes(Dpy, &Min, &Max);
   std::unique_ptr<KeySym, int (*)(void*)> Map(
       XGetKeyboardMapping(Dpy, static_cast<KeyCode>(Min), Max - Min + 1, &PerCode), XFree);
   if (!Map) return Codes;
-  for (int Code = Min; Code <= Max; ++Code)
-    for (int I = 0; I < PerCode; ++I)
-      for (KeySym Sym : Syms)
-        if (Map.get()[(Code - Min) * PerCode + I] == Sym) {
-          Codes.push_back(Code);
-          I = PerCode;  // next keycode
-          break;
-        }
+  for (int Code = Min; Code <= Max; ++Code) {
+    bool Bound = false;
+    for (int I = 0; I < PerCode && !Bound; ++I)
+      for (KeySym Sym : Syms) Bound = Bound || Map.get()[(Code - Min) * PerCode + I] == Sym;
+    if (Bound) Codes.push_back(Code);
+  }
   return Codes;
 }
 
 }  // namespace
 
-TQtPlatform::TQtPlatform() : Display(X11Display()) {}
+TQtPlatform::TQtPlatform() : Display(X11Display()) {
+  if (auto* Dpy = static_cast<::Display*>(Display))
+    for (int Key : {VK_UP, VK_DOWN, VK_M, VK_SUBTRACT}) Keycodes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
+}
 
-void TQtPlatform::RefreshPointer() {
+bool TQtPlatform::SnapshotStale() {
   const auto Now = Clock::now();
-  if (Now - Pointer.At < SnapshotAge && Pointer.At != Clock::time_point{}) return;
-  Pointer.At = Now;
+  if (Now - SnapshotAt < SnapshotLifetime) return false;
+  SnapshotAt = Now;
+  return true;
+}
+
+TPointerState TQtPlatform::QueryPointer() {
+  TPointerState State;
   if (auto* Dpy = static_cast<::Display*>(Display)) {
     Window Root = 0, Child = 0;
     int RootX = 0, RootY = 0, WinX = 0, WinY = 0;
     unsigned Mask = 0;
     if (XQueryPointer(Dpy, DefaultRootWindow(Dpy), &Root, &Child, &RootX, &RootY, &WinX, &WinY,
                       &Mask)) {
-      Pointer.Pos = QPoint(RootX, RootY);
-      Pointer.LeftDown = (Mask & Button1Mask) != 0;
-      return;
+      State.Pos = QPoint(RootX, RootY);
+      State.LeftDown = (Mask & Button1Mask) != 0;
+      State.Ctrl = (Mask & ControlMask) != 0;
+      State.Shift = (Mask & ShiftMask) != 0;
+      State.Alt = (Mask & Mod1Mask) != 0;
+      return State;
     }
   }
-  Pointer.Pos = QCursor::pos();
-  Pointer.LeftDown = (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+  State.Pos = QCursor::pos();
+  State.LeftDown = (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+  const Qt::KeyboardModifiers Mods = QGuiApplication::queryKeyboardModifiers();
+  State.Ctrl = Mods & Qt::ControlModifier;
+  State.Shift = Mods & Qt::ShiftModifier;
+  State.Alt = Mods & Qt::AltModifier;
+  return State;
 }
 
-void TQtPlatform::RefreshKeymap() {
-  const auto Now = Clock::now();
-  if (Now - KeymapAt < SnapshotAge && KeymapAt != Clock::time_point{}) return;
-  KeymapAt = Now;
-  if (auto* Dpy = static_cast<::Display*>(Display))
-    XQueryKeymap(Dpy, Keymap);
-  else
-    std::fill(std::begin(Keymap), std::end(Keymap), 0);
-}
-
-QPoint TQtPlatform::GetCursorPos() {
-  RefreshPointer();
-  return Pointer.Pos;
-}
-
-bool TQtPlatform::IsLeftButtonDown() {
-  RefreshPointer();
-  return Pointer.LeftDown;
-}
-
-bool TQtPlatform::IsKeyDown(int VirtualKey) {
+TKeySet TQtPlatform::QueryKeys() {
+  TKeySet Down;
   auto* Dpy = static_cast<::Display*>(Display);
-  if (!Dpy) return false;
-  // The keyboard mapping rarely changes; learn each key's codes once.
-  static std::array<std::vector<int>, 256> Codes;
-  static std::array<bool, 256> Known{};
-  const int Key = VirtualKey & 0xFF;
-  if (!Known[Key]) {
-    Codes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
-    Known[Key] = true;
-  }
-  RefreshKeymap();
-  for (int Code : Codes[Key])
-    if (Keymap[Code >> 3] & (1 << (Code & 7))) return true;
-  return false;
+  if (!Dpy) return Down;
+  char Map[32] = {};
+  XQueryKeymap(Dpy, Map);
+  for (size_t Key = 0; Key < Keycodes.size(); ++Key)
+    for (int Code : Keycodes[Key])
+      if (Map[Code >> 3] & (1 << (Code & 7))) Down.set(Key);
+  return Down;
 }
 
 uint32_t TQtPlatform::GetTickCount() {

@@ -1,32 +1,27 @@
 #pragma once
 #include "platform/Platform.h"
 
+#include <array>
 #include <chrono>
-#include <cstdint>
+#include <vector>
 
 // Real services: X11 for pointer and key state when Qt runs on xcb, Qt alone
-// elsewhere (offscreen, Wayland), where key state then reads as all up.
+// elsewhere (offscreen, Wayland), where the keys then read as up.
 class TQtPlatform final : public TPlatform {
  public:
   TQtPlatform();
-  QPoint GetCursorPos() override;
-  bool IsKeyDown(int VirtualKey) override;
-  bool IsLeftButtonDown() override;
   uint32_t GetTickCount() override;
   QRect ScreenRect() override;
   QRect WorkArea() override;
 
+ protected:
+  TPointerState QueryPointer() override;
+  TKeySet QueryKeys() override;
+  bool SnapshotStale() override;
+
  private:
-  // One tick reads the pointer and keys several times; a snapshot younger
-  // than a millisecond answers them all with one X round trip.
-  void RefreshPointer();
-  void RefreshKeymap();
-  struct TPointer {
-    std::chrono::steady_clock::time_point At{};
-    QPoint Pos;
-    bool LeftDown = false;
-  } Pointer;
-  std::chrono::steady_clock::time_point KeymapAt{};
-  char Keymap[32] = {};
   void* Display = nullptr;  // Display*, null when not on X11
+  std::chrono::steady_clock::time_point SnapshotAt{};
+  // Keycodes bound to each virtual key, learnt once.
+  std::array<std::vector<int>, 256> Keycodes;
 };

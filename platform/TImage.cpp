@@ -1,0 +1,34 @@
+#include "platform/TImage.h"
+
+#include "platform/ErrorBox.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TImage::TImage(QWidget* Parent) : QWidget(Parent) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  resize(0, 0);
+}
+
+void TImage::SetPicture(const QImage& Picture) {
+  FPicture = Picture;
+  resize(FPicture.size());
+  update();
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+  QPainter Painter(this);
+  Painter.setCompositionMode(QPainter::CompositionMode_Source);
+  Painter.drawImage(0, 0, FPicture);
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* Event) {
+  // Movement with the left button held belongs to a drag of the window.
+  if (Event->buttons() != Qt::NoButton) {
+    Event->ignore();
+    return;
+  }
+  if (OnMouseMove) CallHandler(OnMouseMove);
+  Event->accept();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A scripted desktop: the test sets the cursor, the keys, the clock and the
+// screen; the code under test reads them through Platform(). Installed for
+// the fake's lifetime.
+#include "platform/Platform.h"
+
+#include <initializer_list>
+
+class TFakePlatform final : public TPlatform {
+ public:
+  TFakePlatform();
+  ~TFakePlatform() override;
+  TFakePlatform(const TFakePlatform&) = delete;
+  TFakePlatform& operator=(const TFakePlatform&) = delete;
+
+  void SetCursor(QPoint Pos);
+  void SetCursor(int X, int Y) { SetCursor(QPoint(X, Y)); }
+  void Press(int VirtualKey);
+  void Release(int VirtualKey);
+  void ReleaseAll();
+  void SetLeftButton(bool Down);
+  void SetTick(uint32_t Value);
+  void Advance(uint32_t Milliseconds) { SetTick(Tick + Milliseconds); }
+  void SetScreen(QRect Screen, QRect Work);
+
+  uint32_t GetTickCount() override { return Tick; }
+  QRect ScreenRect() override { return Screen; }
+  QRect WorkArea() override { return Work; }
+
+  QPoint Cursor;
+  uint32_t Tick = 1000;
+  QRect Screen{0, 0, 1920, 1080};
+  QRect Work{0, 0, 1920, 1040};
+
+ protected:
+  TPointerState QueryPointer() override;
+  TKeySet QueryKeys() override { return Keys; }
+  // A snapshot holds until the script changes something.
+  bool SnapshotStale() override;
+
+ private:
+  TKeySet Keys;
+  bool LeftDown = false;
+  bool Changed = true;
+};
