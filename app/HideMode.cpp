@@ -1,0 +1,4 @@
+#include "app/Unit_Main.h"
+
+// Hidden mode: not yet built.
+void TForm_murelMain::HideModeTick() {}

@@ -1,0 +1,164 @@
+#pragma once
+// The panel: a borderless, topmost strip of pictures docked in a top corner
+// of the primary screen. It owns the mixer, the tray icon, the popup menu and
+// the three timers that drive the whole program.
+#include "app/PanelLayout.h"
+#include "platform/TForm.h"
+#include "settings/Settings.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+
+#include <array>
+#include <exception>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class TForm_Setting;
+class TImage;
+class TMixer;
+class TMixerCtrl;
+class TMixerDev;
+class TMixerDriver;
+class TMixerItem;
+class TQuitSignals;
+class TTaskTrayMini;
+class TTimer;
+class TVolumeView;
+
+// A label's look as the skin code restores it.
+struct TFontCopy {
+  QFont Font;
+  QColor Color;
+};
+
+class TForm_murelMain : public TForm {
+  Q_OBJECT
+ public:
+  // Builds the components, scans the mixer through Driver (not owned), then
+  // runs FormCreate.
+  explicit TForm_murelMain(TMixerDriver* Driver);
+  // Runs FormDestroy, which writes the configuration file.
+  ~TForm_murelMain() override;
+
+  // The other two forms, created after the panel by the program entry.
+  void SetForms(TForm_Setting* Setting, TVolumeView* View);
+
+  // Components.
+  TImage* Image_BG = nullptr;
+  TImage* Image_Min = nullptr;
+  TImage* Image_Max = nullptr;
+  QLabel* Label_Mute = nullptr;
+  TImage* Image_VolMeter = nullptr;
+  TImage* Image_VolBar = nullptr;
+  QLabel* Label_Vol = nullptr;
+  QLabel* Label_VolVal = nullptr;
+  QCheckBox* CheckBox_Mute = nullptr;
+  QPushButton* Button_Exit = nullptr;
+  TMixer* Mixer1 = nullptr;
+  TTimer* Timer1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* PopUp_AlwaysShow = nullptr;
+  QAction* Popup_Setting = nullptr;
+  QAction* Exit1 = nullptr;
+  TTaskTrayMini* TaskTrayMini1 = nullptr;
+  TTimer* Timer_Hide = nullptr;
+  TTimer* Timer_Show = nullptr;
+  TForm_Setting* Form_Setting = nullptr;
+  TVolumeView* VolumeView = nullptr;
+
+  // Copies of the built-in look (background, max, min, bar, meter; and the
+  // fonts of Label_Vol, Label_VolVal, Label_Mute), alive from FormCreate to
+  // FormClose.
+  std::array<QImage, 5> DefaultPictures;
+  std::array<TFontCopy, 3> DefaultFonts;
+
+  // Settings and panel state.
+  TSettings Settings;
+  bool PanelOpen = false;
+  int32_t PanelWidth = 0;
+  int32_t PanelHeight = 0;
+  int32_t SavedLeft = 0;
+  int32_t SavedTop = 0;
+  uint32_t LastInsideTick = 0;
+  uint32_t LastAwayTick = 0;
+  QPoint HotSpot;
+  bool MuteArmed = false;
+  // Hidden mode.
+  bool HideActive = false;
+  QPoint HideStartPos;
+  int32_t HideStartVolume = 0;
+  QPoint HideLastPos;
+  bool HideMuteKeyWasDown = false;
+  // Skins and layout.
+  bool SkinLoaded = false;
+  TPanelLayout PanelLayout;
+
+  // Lifecycle and commands.
+  void FormCreate();
+  void FormCloseQuery(bool& CanClose);
+  void FormClose();
+  void FormDestroy();
+  // Asks the panel to close, as "Exit" and "×" do; ends the message loop.
+  void Close();
+  void Exit1Click();
+  void Button_ExitClick();
+  void Popup_SettingClick();
+  void TaskTrayMini1MouseUp(int Button, int X, int Y);
+
+  // The 10 ms tick and the corner docking.
+  void Timer1Timer();
+  void CornerStep();
+  void Timer_ShowTimer();
+  void Timer_HideTimer();
+  void PopUp_AlwaysShowClick();
+  bool AlwaysShow() const;
+
+  // Volume control and display.
+  void MeterTracking();
+  void Mixer1ControlChange(TMixer* Sender, TMixerDev* Dev, TMixerItem* Item, TMixerCtrl* Ctrl);
+  void CheckBox_MuteClick();
+  void CheckBox_MuteMouseMove();
+  void Image_BGMouseMove();
+  void Image_MinMouseMove();
+  void Image_MaxMouseMove();
+  void FormMouseWheelDown();
+  void FormMouseWheelUp();
+  bool IsCtrlDown() const;
+  // The key gate of OnCtrl.
+  bool KeyGatePasses() const;
+
+  // Hidden mode.
+  void HideModeTick();
+
+  // Skins and layout.
+  void LoadSkin();
+  void RestoreDefaultSkin();
+  void PlaceControls(bool LeftCorner);
+  void NudgeMasterVolume();
+  // Image_VolBar centred vertically on the meter.
+  void CentreBar();
+
+  // A mixer failure inside the tick: shown once, not on every tick and never
+  // stacked; armed again once the mixer has answered.
+  void ReportTickError(const std::exception& Error);
+  void ClearTickError() { TickErrorShown = false; }
+  bool TickErrorShown = false;
+
+ protected:
+  QPoint PositionChanging(QPoint Proposed) override;
+  bool DragByBackground() override;
+  void wheelEvent(QWheelEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void CreateComponents();
+  int WheelRemainder = 0;
+  bool Closed = false;
+  TQuitSignals* QuitSignals = nullptr;
+};
