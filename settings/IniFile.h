@@ -1,0 +1,64 @@
+#pragma once
+// An INI file read once into memory and written back in one piece.
+//
+// Reading follows the private-profile rules: section and key names match
+// without regard to case, blanks around a value and quotation marks that
+// enclose it are dropped, a string is cut to 2047 characters, an integer may
+// be decimal or hexadecimal ("$1F4", "0x1F4"), and anything unreadable gives
+// the caller's default. Writing updates an existing key where it stands,
+// appends a new key at the end of its section and a new section at the end
+// of the file, and keeps every other line byte for byte. UpdateFile replaces
+// the file atomically, so a crash leaves either the old file or the new one.
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// A write the system refused; what() is "<full path> に書き込めません" (UTF-8).
+class EIniWriteError : public std::runtime_error {
+ public:
+  explicit EIniWriteError(const QString& FullPath);
+};
+
+// The integer forms of a value: optional sign, then decimal digits within the
+// signed 32-bit range, or "$"/"0x" and hexadecimal digits up to FFFFFFFF
+// (taken modulo 2^32). Anything else, trailing text included, is no integer.
+std::optional<int32_t> ParseIniInteger(const QString& Text);
+
+class TIniFile {
+ public:
+  // Reads the file once; a missing file is an empty one.
+  explicit TIniFile(const QString& Path);
+
+  QString FileName() const { return Path; }
+
+  QString ReadString(const QString& Section, const QString& Key, const QString& Default) const;
+  int32_t ReadInteger(const QString& Section, const QString& Key, int32_t Default) const;
+  bool ReadBool(const QString& Section, const QString& Key, bool Default) const;
+
+  // Change the copy in memory; nothing reaches the disk before UpdateFile.
+  void WriteString(const QString& Section, const QString& Key, const QString& Value);
+  void WriteInteger(const QString& Section, const QString& Key, int32_t Value);
+  void WriteBool(const QString& Section, const QString& Key, bool Value);
+
+  // Replaces the file with the copy in memory (temporary file in the same
+  // folder, then rename; the file's permission bits are kept). Throws
+  // EIniWriteError when refused, leaving the old file and no temporary file.
+  void UpdateFile();
+
+ private:
+  struct TLocation {
+    std::ptrdiff_t SectionLine = -1;  // the section's header line, -1 when missing
+    std::ptrdiff_t KeyLine = -1;      // the key's line, -1 when missing
+    std::ptrdiff_t SectionEnd = -1;   // where a new key of the section goes
+  };
+  TLocation Find(const QString& Section, const QString& Key) const;
+
+  QString Path;
+  std::vector<QByteArray> Lines;  // without their line ends
+  QByteArray LineEnd = "\n";
+  bool Unreadable = false;        // exists but could not be read: never overwrite it
+};

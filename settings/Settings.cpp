@@ -1,0 +1,142 @@
+// The three operations on the configuration file. Each is a walk over its
+// own table of keys, in the order in which it reads or writes them.
+#include "settings/Settings.h"
+
+#include <span>
+#include <variant>
+
+namespace {
+
+const QString Section = QStringLiteral("Setting");
+
+using TField = std::variant<uint32_t TSettings::*, int32_t TSettings::*, bool TSettings::*,
+                            QString TSettings::*, bool TPanelState::*, int32_t TPanelState::*>;
+
+struct TKey {
+  const char* Name;
+  TField Field;
+};
+
+constexpr TKey ReadAllKeys[] = {
+    {"ShowCount", &TSettings::ShowCount},
+    {"HideCount", &TSettings::HideCount},
+    {"WindowPos", &TSettings::WindowPos},
+    {"OnCtrl", &TSettings::OnCtrl},
+    {"UseSkin", &TSettings::UseSkin},
+    {"SkinDir", &TSettings::SkinDir},
+    {"HideMode", &TSettings::HideMode},
+    {"UseShift", &TSettings::UseShift},
+    {"UseAlt", &TSettings::UseAlt},
+    {"MouseDirection", &TSettings::MouseDirection},
+    {"VolumeDistance", &TSettings::VolumeDistance},
+    {"ShowValue", &TSettings::ShowValue},
+    {"UseHotKey", &TSettings::UseHotKey},
+    {"UseHotKeyMute", &TSettings::UseHotKeyMute},
+    {"AlwaysShow", &TPanelState::AlwaysShow},
+    {"Left", &TPanelState::Left},
+    {"Top", &TPanelState::Top},
+};
+
+constexpr TKey ExitKeys[] = {
+    {"AlwaysShow", &TPanelState::AlwaysShow},
+    {"Left", &TPanelState::Left},
+    {"Top", &TPanelState::Top},
+    {"OnCtrl", &TSettings::OnCtrl},
+    {"UseSkin", &TSettings::UseSkin},
+    {"SkinDir", &TSettings::SkinDir},
+    {"HideMode", &TSettings::HideMode},
+    {"UseAlt", &TSettings::UseAlt},
+    {"UseShift", &TSettings::UseShift},
+    {"MouseDirection", &TSettings::MouseDirection},
+    {"VolumeDistance", &TSettings::VolumeDistance},
+    {"ShowValue", &TSettings::ShowValue},
+    {"UseHotKey", &TSettings::UseHotKey},
+    {"UseHotKeyMute", &TSettings::UseHotKeyMute},
+};
+
+constexpr TKey OKKeys[] = {
+    {"ShowCount", &TSettings::ShowCount},
+    {"HideCount", &TSettings::HideCount},
+    {"WindowPos", &TSettings::WindowPos},
+    {"OnCtrl", &TSettings::OnCtrl},
+    {"UseSkin", &TSettings::UseSkin},
+    {"UseAlt", &TSettings::UseAlt},
+    {"UseShift", &TSettings::UseShift},
+    {"MouseDirection", &TSettings::MouseDirection},
+    {"VolumeDistance", &TSettings::VolumeDistance},
+    {"ShowValue", &TSettings::ShowValue},
+    {"UseHotKey", &TSettings::UseHotKey},
+    {"UseHotKeyMute", &TSettings::UseHotKeyMute},
+};
+
+// The record a member pointer belongs to, chosen by its type.
+TSettings& Owner(uint32_t TSettings::*, TSettings& S, TPanelState&) { return S; }
+TSettings& Owner(int32_t TSettings::*, TSettings& S, TPanelState&) { return S; }
+TSettings& Owner(bool TSettings::*, TSettings& S, TPanelState&) { return S; }
+TSettings& Owner(QString TSettings::*, TSettings& S, TPanelState&) { return S; }
+TPanelState& Owner(bool TPanelState::*, TSettings&, TPanelState& P) { return P; }
+TPanelState& Owner(int32_t TPanelState::*, TSettings&, TPanelState& P) { return P; }
+
+void ReadKey(const TIniFile& Ini, const TKey& Key, TSettings& S, TPanelState& P) {
+  const QString Name = QString::fromLatin1(Key.Name);
+  std::visit(
+      [&](auto Member) {
+        auto& Value = Owner(Member, S, P).*Member;
+        using T = std::remove_reference_t<decltype(Value)>;
+        if constexpr (std::is_same_v<T, bool>)
+          Value = Ini.ReadBool(Section, Name, Value);
+        else if constexpr (std::is_same_v<T, QString>)
+          Value = Ini.ReadString(Section, Name, Value);
+        else  // unsigned counts travel through the signed form
+          Value = static_cast<T>(Ini.ReadInteger(Section, Name, static_cast<int32_t>(Value)));
+      },
+      Key.Field);
+}
+
+void WriteKey(TIniFile& Ini, const TKey& Key, TSettings S, TPanelState P) {
+  const QString Name = QString::fromLatin1(Key.Name);
+  std::visit(
+      [&](auto Member) {
+        const auto& Value = Owner(Member, S, P).*Member;
+        using T = std::remove_cvref_t<decltype(Value)>;
+        if constexpr (std::is_same_v<T, bool>)
+          Ini.WriteBool(Section, Name, Value);
+        else if constexpr (std::is_same_v<T, QString>)
+          Ini.WriteString(Section, Name, Value);
+        else
+          Ini.WriteInteger(Section, Name, static_cast<int32_t>(Value));
+      },
+      Key.Field);
+}
+
+void WriteKeys(const QString& Path, std::span<const TKey> Keys, const TSettings& S,
+               const TPanelState& P, const char* Skip = nullptr) {
+  TIniFile Ini(Path);
+  for (const TKey& Key : Keys)
+    if (!Skip || qstrcmp(Key.Name, Skip) != 0) WriteKey(Ini, Key, S, P);
+  Ini.UpdateFile();
+}
+
+}  // namespace
+
+TSettings DefaultSettings(const QString& ProgramDir) {
+  TSettings S;
+  S.SkinDir = ProgramDir + QStringLiteral("img/");
+  return S;
+}
+
+void ReadSettings(const QString& Path, TSettings& Settings, TPanelState& State) {
+  const TIniFile Ini(Path);
+  for (const TKey& Key : ReadAllKeys) ReadKey(Ini, Key, Settings, State);
+}
+
+void WriteSettingsAtExit(const QString& Path, const TSettings& Settings, const TPanelState& State) {
+  WriteKeys(Path, ExitKeys, Settings, State);
+}
+
+void WriteSettingsOnOK(const QString& Path, const TSettings& Settings,
+                       std::optional<bool> WindowPosChoice) {
+  TSettings Written = Settings;
+  Written.WindowPos = WindowPosChoice.value_or(Settings.WindowPos);
+  WriteKeys(Path, OKKeys, Written, TPanelState{}, WindowPosChoice ? nullptr : "WindowPos");
+}
