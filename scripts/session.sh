@@ -20,12 +20,25 @@ wait_for() {  # wait_for SECONDS CMD...: poll until CMD succeeds
   done
 }
 
-free_display() {
-  local n
-  for n in $(seq 90 250); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { echo "$n"; return; }
-  done
-  die "no free X display"
+# True once a tray host owns the tray selection of screen 0 (a selection is
+# no property, so xprop cannot see it).
+tray_owned() {
+  python3 - <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+owner = x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_SYSTEM_TRAY_S0", 0))
+x.XCloseDisplay(d)
+sys.exit(0 if owner else 1)
+PY
 }
 
 start() {
@@ -63,9 +76,13 @@ start() {
   fi
 
   if [ $x = 1 ]; then
-    local n; n=$(free_display)
-    Xvfb ":$n" -screen 0 "$size" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+    # Xvfb picks a free display itself (-displayfd), so sessions started at
+    # the same moment never race for one number.
+    rm -f "$dir/display"
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     echo "Xvfb $!" >>"$dir/pids"
+    wait_for 10 test -s "$dir/display" || die "Xvfb did not start (see $dir/xvfb.log)"
+    local n; n=$(head -n1 "$dir/display")
     export DISPLAY=":$n"
     echo "export DISPLAY=':$n'" >>"$dir/env"
     wait_for 10 xdpyinfo || die "Xvfb did not start (see $dir/xvfb.log)"
@@ -75,8 +92,7 @@ start() {
     trayer --edge bottom --align right --widthtype request --height 24 --transparent false \
       --expand true --SetDockType true >"$dir/trayer.log" 2>&1 &
     echo "trayer $!" >>"$dir/pids"
-    wait_for 10 sh -c 'xprop -root | grep -q _NET_SYSTEM_TRAY' 2>/dev/null || true
-    wait_for 10 sh -c "xdotool search --class trayer" || die "trayer did not start"
+    wait_for 10 tray_owned || die "trayer did not start (see $dir/trayer.log)"
   fi
 }
 
