@@ -1,19 +1,170 @@
 #include "shell/TaskTrayMini.h"
 
+#include "platform/ErrorBox.h"
+#include "platform/Platform.h"
+
+#include <QCoreApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-TMyCallback::TMyCallback(QWidget* Owner) : QWidget(Owner) {}
-void TMyCallback::HandleCallback(intptr_t, intptr_t) {}
+#include <algorithm>
+
+namespace {
+
+QPointer<TMyCallback> Receiver;
+
+// The owner of a parentless receiver: the component that created it.
+QPointer<TTaskTrayMini> ReceiverCreator;
+
+TMyCallback* EnsureReceiver(TTaskTrayMini* Creator, QWidget* Owner) {
+  if (!Receiver) {
+    Receiver = new TMyCallback(Owner);
+    ReceiverCreator = Owner ? nullptr : Creator;
+  }
+  return Receiver;
+}
+
+void BringOwnerForward(TTaskTrayMini* Tray) {
+  if (QWidget* Owner = Tray->Owner()) {
+    Owner->raise();
+    Owner->activateWindow();
+  }
+}
+
+// The tip as the host gets it: at most TrayTipMax characters, never half a
+// surrogate pair.
+QString CutTip(const QString& Tip) {
+  if (Tip.size() <= TrayTipMax) return Tip;
+  int N = TrayTipMax;
+  if (Tip.at(N - 1).isHighSurrogate()) --N;
+  return Tip.left(N);
+}
+
+}  // namespace
+
+TMyCallback::TMyCallback(QWidget* Owner) : QWidget(Owner) {
+  setObjectName("MyCallback");
+  setGeometry(0, 0, 0, 0);
+  hide();
+}
+
+void TMyCallback::HandleCallback(intptr_t WParam, intptr_t LParam) {
+  const QString Key = QString::number(WParam);
+  const auto& List = TrayList();
+  const auto Entry = std::find_if(List.begin(), List.end(),
+                                  [&](const TTrayEntry& E) { return E.Text == Key; });
+  // Only added icons call back; a stray identifier (or a component already
+  // gone) has nobody to tell.
+  if (Entry == List.end() || !Entry->Object) return;
+  FTray = Entry->Object;
+  TTaskTrayMini* Tray = FTray;
+  const QPoint Cursor = Platform().GetCursorPos();
+
+  // A copy, so that a handler may reassign its own event.
+  auto Fire = [&](TMouseEvent Handler, bool Enabled, TMouseButton Button,
+                  TShiftStateMember State) {
+    if (!Handler || !Enabled) return;
+    BringOwnerForward(Tray);
+    CallHandler([&] { Handler(Tray, Button, TShiftState{State}, Cursor.x(), Cursor.y()); });
+    QCoreApplication::processEvents();
+  };
+
+  switch (LParam) {
+    case WM_LBUTTONDOWN:
+      Fire(Tray->OnMouseDown, Tray->EnableMouseDown, mbLeft, ssLeft);
+      break;
+    case WM_LBUTTONUP:
+      Fire(Tray->OnMouseUp, Tray->EnableMouseUp, mbLeft, ssLeft);
+      break;
+    case WM_RBUTTONUP:
+      if (QMenu* Menu = Tray->PopupMenuR()) {
+        BringOwnerForward(Tray);
+        Menu->popup(Cursor);
+        QCoreApplication::processEvents();
+      }
+      break;
+    case WM_MBUTTONDOWN:
+      Fire(Tray->OnMMouseDown, Tray->EnableMMouseDown, mbMiddle, ssMiddle);
+      break;
+    case WM_MBUTTONUP:
+      Fire(Tray->OnMMouseUp, Tray->EnableMMouseUp, mbMiddle, ssMiddle);
+      break;
+    default:
+      break;
+  }
+}
 
 std::vector<TTrayEntry>& TrayList() {
   static std::vector<TTrayEntry> List;
   return List;
 }
-TMyCallback* MyCallback() { return nullptr; }
+
+TMyCallback* MyCallback() { return Receiver; }
 
 TTaskTrayMini::TTaskTrayMini(QWidget* Owner)
-    : QObject(Owner), FOwner(Owner), FIconData(std::make_unique<TNotifyIconData>()) {}
-TTaskTrayMini::~TTaskTrayMini() = default;
+    : QObject(Owner),
+      FOwner(Owner),
+      FIconData(std::make_unique<TNotifyIconData>()),
+      FTrayIcon(std::make_unique<QSystemTrayIcon>()) {
+  EnsureReceiver(this, Owner);
+  auto& List = TrayList();
+  FIconId = List.empty() ? 1 : List.back().Text.toInt() + 1;
+  List.push_back({QString::number(FIconId), this});
+  FIconData->uID = FIconId;
+
+  // The host's activations become the callback messages of this icon.
+  connect(FTrayIcon.get(), &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason Reason) {
+            QPointer<TTaskTrayMini> Self(this);
+            auto Send = [&](intptr_t Message) {
+              if (Self && MyCallback()) MyCallback()->HandleCallback(FIconId, Message);
+            };
+            switch (Reason) {
+              case QSystemTrayIcon::Trigger:
+                Send(WM_LBUTTONDOWN);
+                Send(WM_LBUTTONUP);
+                break;
+              case QSystemTrayIcon::MiddleClick:
+                Send(WM_MBUTTONDOWN);
+                Send(WM_MBUTTONUP);
+                break;
+              case QSystemTrayIcon::Context:
+                Send(WM_RBUTTONUP);
+                break;
+              default:
+                break;
+            }
+          });
+}
+
+TTaskTrayMini::~TTaskTrayMini() {
+  if (ReceiverCreator == this) delete Receiver.data();
+}
+
+QMenu* TTaskTrayMini::PopupMenuR() const { return FPopupMenuR; }
+
 void TTaskTrayMini::SetPopupMenuR(QMenu* Menu) { FPopupMenuR = Menu; }
-void TTaskTrayMini::SetIcon(uint8_t, const QIcon&, const QString&) {}
+
+void TTaskTrayMini::SetIcon(uint8_t Mode, const QIcon& Icon, const QString& Tip) {
+  TNotifyIconData& D = *FIconData;
+  D.cbSize = 88;
+  D.hWnd = EnsureReceiver(this, FOwner);
+  D.uID = FIconId;
+  D.uFlags = 7;
+  D.hIcon = Icon;
+  D.uCallbackMessage = WM_TASKTRAY;
+  D.szTip = CutTip(Tip);
+  switch (Mode) {
+    case NIM_ADD:
+    case NIM_MODIFY:
+      FTrayIcon->setIcon(D.hIcon);
+      FTrayIcon->setToolTip(D.szTip);
+      if (Mode == NIM_ADD) FTrayIcon->show();
+      break;
+    case NIM_DELETE:
+      FTrayIcon->hide();
+      break;
+    default:
+      break;
+  }
+}

@@ -97,7 +97,7 @@ class TTaskTrayMini : public QObject {
   bool EnableMouseUp = true, EnableMouseDown = true, EnableMMouseUp = true,
        EnableMMouseDown = true;
 
-  QMenu* PopupMenuR() const { return FPopupMenuR; }
+  QMenu* PopupMenuR() const;
   // The menu is not owned; it is forgotten when it is destroyed.
   void SetPopupMenuR(QMenu* Menu);
 
