@@ -1,0 +1,90 @@
+#include "app/BuiltinLook.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QImage Blank(int Width, int Height, QColor Fill) {
+  QImage Image(Width, Height, QImage::Format_RGB32);
+  Image.fill(Fill);
+  return Image;
+}
+
+int Mix(int From, int To, int Step, int Steps) { return From + (To - From) * Step / Steps; }
+
+}  // namespace
+
+QImage BuiltinBackground() {
+  constexpr int Width = 256, Height = 78, Band = 30;
+  QImage Image = Blank(Width, Height, Qt::black);
+  for (int Y = Band; Y < Height; ++Y) {
+    const int Grey = Mix(0x30, 0x9C, Y - Band, Height - Band - 1);
+    for (int X = 0; X < Width; ++X) Image.setPixel(X, Y, qRgb(Grey, Grey, Grey));
+  }
+  QPainter Painter(&Image);
+  Painter.setPen(QColor(0x60, 0x60, 0x60));
+  Painter.drawRect(0, 0, Width - 1, Height - 1);
+  Painter.setPen(QColor(0x20, 0x20, 0x20));
+  Painter.drawRect(1, 1, Width - 3, Height - 3);
+  return Image;
+}
+
+QImage BuiltinMeterMin() {
+  constexpr int Width = 15, Height = 33;
+  QImage Image = Blank(Width, Height, Qt::black);
+  for (int X = 0; X < Width; ++X) {
+    const int Blue = Mix(0xFF, 0x00, X, Width - 1);
+    const int Green = Mix(0x60, 0x00, X, Width - 1);
+    for (int Y = 0; Y < Height; ++Y) Image.setPixel(X, Y, qRgb(0, Green, Blue));
+  }
+  return Image;
+}
+
+QImage BuiltinMeterMax() { return BuiltinMeterMin().mirrored(true, false); }
+
+QImage BuiltinMeter() {
+  constexpr int Width = 160, Height = 33;
+  QImage Image = Blank(Width, Height, Qt::black);
+  for (int X = 3; X < Width; X += 8)
+    for (int Y = 8; Y <= 23; ++Y) Image.setPixel(X, Y, qRgb(0, 0, 0xFF));
+  return Image;
+}
+
+QImage BuiltinBar() {
+  QImage Image = Blank(2, 33, Qt::white);
+  for (int Y = 0; Y < 33; ++Y) Image.setPixel(1, Y, qRgb(0xC0, 0xC0, 0xC0));
+  return Image;
+}
+
+QIcon ProgramIcon() {
+  QIcon Icon;
+  for (int Size : {16, 22, 24, 32, 48, 64}) {
+    QImage Image(Size, Size, QImage::Format_ARGB32_Premultiplied);
+    Image.fill(Qt::transparent);
+    QPainter Painter(&Image);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    Painter.scale(Size / 32.0, Size / 32.0);
+    // A speaker with three blue waves, the meter's own colour.
+    QPainterPath Speaker;
+    Speaker.moveTo(3, 12);
+    Speaker.lineTo(9, 12);
+    Speaker.lineTo(16, 5);
+    Speaker.lineTo(16, 27);
+    Speaker.lineTo(9, 20);
+    Speaker.lineTo(3, 20);
+    Speaker.closeSubpath();
+    Painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.5));
+    Painter.setBrush(QColor(0xE8, 0xE8, 0xE8));
+    Painter.drawPath(Speaker);
+    Painter.setBrush(Qt::NoBrush);
+    Painter.setPen(QPen(QColor(0x30, 0x70, 0xFF), 2.5, Qt::SolidLine, Qt::RoundCap));
+    for (int Wave = 0; Wave < 3; ++Wave) {
+      const double R = 5 + Wave * 4.5;
+      Painter.drawArc(QRectF(16 - R, 16 - R, 2 * R, 2 * R), -45 * 16, 90 * 16);
+    }
+    Painter.end();
+    Icon.addPixmap(QPixmap::fromImage(Image));
+  }
+  return Icon;
+}

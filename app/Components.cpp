@@ -1,0 +1,118 @@
+// The panel's components in their stored order, with their design-time
+// settings. Creation order is stacking order: later siblings lie above.
+#include "app/BuiltinLook.h"
+#include "app/Caption.h"
+#include "app/Unit_Main.h"
+#include "mixer/Mixers.h"
+#include "platform/ErrorBox.h"
+#include "platform/TImage.h"
+#include "platform/TTimer.h"
+#include "shell/TaskTrayMini.h"
+
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+QFont DesignFont(const char* Face, int PixelSize, bool Bold = false) {
+  QFont Font(QString::fromUtf8(Face));
+  Font.setPixelSize(PixelSize);
+  Font.setBold(Bold);
+  return Font;
+}
+
+QLabel* MakeLabel(QWidget* Parent, const QString& Text, QPoint Pos, const QFont& Font) {
+  auto* Label = new QLabel(Parent);
+  Label->setFont(Font);
+  QPalette Palette = Label->palette();
+  Palette.setColor(QPalette::WindowText, Qt::white);
+  Label->setPalette(Palette);
+  Label->setAttribute(Qt::WA_TranslucentBackground);
+  // Labels take cursor movement for themselves, as the background must not
+  // see it through them.
+  Label->setMouseTracking(true);
+  Label->move(Pos);
+  SetCaption(Label, Text);
+  return Label;
+}
+
+TImage* MakeImage(QWidget* Parent, QPoint Pos, const QImage& Picture) {
+  auto* Image = new TImage(Parent);
+  Image->move(Pos);
+  Image->SetPicture(Picture);
+  return Image;
+}
+
+}  // namespace
+
+void TForm_murelMain::CreateComponents() {
+  setWindowTitle(QStringLiteral("Murel"));
+  setFont(DesignFont("ＭＳ Ｐゴシック", 12));
+  setMouseTracking(true);
+  const char* Proportional = "ＭＳ Ｐゴシック";
+
+  Image_BG = MakeImage(this, {0, 0}, BuiltinBackground());
+  Image_Min = MakeImage(this, {58, 36}, BuiltinMeterMin());
+  Image_Max = MakeImage(this, {232, 36}, BuiltinMeterMax());
+  Label_Mute = MakeLabel(this, QStringLiteral("Mute Off"), {200, 10}, DesignFont(Proportional, 12));
+  Image_VolMeter = MakeImage(this, {72, 36}, BuiltinMeter());
+  Image_VolBar = MakeImage(this, {148, 36}, BuiltinBar());
+  Label_Vol = MakeLabel(this, QStringLiteral("Volume"), {12, 8}, DesignFont(Proportional, 13));
+  Label_VolVal =
+      MakeLabel(this, QStringLiteral("000"), {56, 8}, DesignFont("ＭＳ ゴシック", 13, true));
+
+  CheckBox_Mute = new QCheckBox(this);
+  CheckBox_Mute->setGeometry(182, 9, 13, 13);
+  CheckBox_Mute->setFocusPolicy(Qt::NoFocus);
+  CheckBox_Mute->setMouseTracking(true);
+  CheckBox_Mute->installEventFilter(this);
+
+  Button_Exit = new QPushButton(QStringLiteral("×"), this);
+  Button_Exit->setGeometry(8, 56, 13, 13);
+  Button_Exit->setFocusPolicy(Qt::NoFocus);
+  Button_Exit->setFont(DesignFont(Proportional, 12));
+  Button_Exit->setContentsMargins(0, 0, 0, 0);
+  Button_Exit->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
+
+  Image_BG->OnMouseMove = [this] { Image_BGMouseMove(); };
+  Image_Min->OnMouseMove = [this] { Image_MinMouseMove(); };
+  Image_Max->OnMouseMove = [this] { Image_MaxMouseMove(); };
+  connect(CheckBox_Mute, &QCheckBox::toggled, this, [this] { CallHandler([this] { CheckBox_MuteClick(); }); });
+  connect(Button_Exit, &QPushButton::clicked, this, [this] { Button_ExitClick(); });
+
+  Timer1 = new TTimer(this, 10, false);
+  Timer_Hide = new TTimer(this, 10, false);
+  Timer_Show = new TTimer(this, 10, false);
+  Timer1->OnTimer = [this] { Timer1Timer(); };
+  Timer_Hide->OnTimer = [this] { Timer_HideTimer(); };
+  Timer_Show->OnTimer = [this] { Timer_ShowTimer(); };
+
+  PopupMenu1 = new QMenu(this);
+  PopUp_AlwaysShow = PopupMenu1->addAction(QStringLiteral("常に表示(&V)"));
+  PopUp_AlwaysShow->setCheckable(true);
+  // A group of one gives the radio-style check mark; optional, so it can be
+  // cleared again.
+  auto* RadioStyle = new QActionGroup(PopupMenu1);
+  RadioStyle->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  RadioStyle->addAction(PopUp_AlwaysShow);
+  Popup_Setting = PopupMenu1->addAction(QStringLiteral("設定(&S)"));
+  PopupMenu1->addSeparator();
+  Exit1 = PopupMenu1->addAction(QStringLiteral("Exit"));
+  connect(PopUp_AlwaysShow, &QAction::triggered, this, [this] {
+    // Qt has already flipped the mark; the handler flips it itself.
+    PopUp_AlwaysShow->setChecked(!PopUp_AlwaysShow->isChecked());
+    CallHandler([this] { PopUp_AlwaysShowClick(); });
+  });
+  connect(Popup_Setting, &QAction::triggered, this, [this] { Popup_SettingClick(); });
+  connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+
+  TaskTrayMini1 = new TTaskTrayMini(this);
+  TaskTrayMini1->SetPopupMenuR(PopupMenu1);
+  TaskTrayMini1->EnableMouseUp = TaskTrayMini1->EnableMouseDown = true;
+  TaskTrayMini1->EnableMMouseUp = TaskTrayMini1->EnableMMouseDown = true;
+  TaskTrayMini1->OnMouseUp = [this](TTaskTrayMini*, TMouseButton Button, TShiftState, int X, int Y) {
+    TaskTrayMini1MouseUp(Button, X, Y);
+  };
+}

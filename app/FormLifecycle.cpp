@@ -1,0 +1,145 @@
+// The panel's life: creation of its look and state, the close sequence and
+// the commands of its menu, its tray icon and its exit button.
+#include "app/BuiltinLook.h"
+#include "app/Caption.h"
+#include "app/Unit_Main.h"
+#include "mixer/Mixers.h"
+#include "platform/ErrorBox.h"
+#include "platform/ProgramPath.h"
+#include "platform/QuitSignals.h"
+#include "platform/TImage.h"
+#include "platform/TTimer.h"
+#include "settings/Unit_Setting.h"
+#include "shell/TaskTrayMini.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+const QString TrayTip = QStringLiteral("Murel");
+
+TFontCopy CopyFont(const QLabel* Label) {
+  return {Label->font(), Label->palette().color(QPalette::WindowText)};
+}
+}  // namespace
+
+TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
+    : TForm(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                         Qt::X11BypassWindowManagerHint) {
+  CreateComponents();
+  Mixer1 = new TMixer(Driver, this);
+  Mixer1->Target->LineType = TMixerLineTypes{dtSpeakers};
+  Mixer1->OnControlChange = [this](TMixer* Sender, TMixerDev* Dev, TMixerItem* Item,
+                                   TMixerCtrl* Ctrl) {
+    CallHandler([&] { Mixer1ControlChange(Sender, Dev, Item, Ctrl); });
+  };
+  // The form has finished loading: the mixer scans before FormCreate.
+  Mixer1->Loaded();
+  FormCreate();
+  QuitSignals = new TQuitSignals([this] { Close(); }, this);
+}
+
+TForm_murelMain::~TForm_murelMain() { FormDestroy(); }
+
+void TForm_murelMain::SetForms(TForm_Setting* Setting, TVolumeView* View) {
+  Form_Setting = Setting;
+  VolumeView = View;
+}
+
+void TForm_murelMain::FormCreate() {
+  // 1, 2: copies of the built-in look, before any skin is applied.
+  DefaultPictures = {Image_BG->Picture(), Image_Max->Picture(), Image_Min->Picture(),
+                     Image_VolBar->Picture(), Image_VolMeter->Picture()};
+  DefaultFonts = {CopyFont(Label_Vol), CopyFont(Label_VolVal), CopyFont(Label_Mute)};
+  // 3: the configuration file.
+  TPanelState State;
+  Settings = DefaultSettings(ProgramDir());
+  ReadSettings(ConfigFilePath(), Settings, State);
+  PopUp_AlwaysShow->setChecked(State.AlwaysShow);
+  SavedLeft = State.Left;
+  SavedTop = State.Top;
+  // 4: Qt widgets paint double-buffered already.
+  // 5, 6: the skin or the built-in layout for the corner. A failure in one
+  // step is reported and the remaining steps still run, so the panel is
+  // always usable.
+  if (Settings.UseSkin) CallHandler([this] { LoadSkin(); });
+  if (!SkinLoaded) CallHandler([this] { PlaceControls(Settings.WindowPos); });
+  // 7, 8: position, and closed in every case.
+  if (AlwaysShow())
+    SetBounds(SavedLeft, SavedTop, Width(), Height());
+  else
+    SetBounds(0, 0, Width(), Height());
+  SetBounds(Left(), Top(), 0, 0);
+  PanelOpen = false;
+  // 9, 10
+  CallHandler([this] { SetCaption(Label_VolVal, QString::number(Mixer1->GetMasterVolume())); });
+  PanelWidth = Image_BG->width();
+  PanelHeight = Image_BG->height();
+  // 11
+  TaskTrayMini1->SetIcon(NIM_ADD, ProgramIcon(), TrayTip);
+  // 12: the display as a change notification would draw it.
+  CallHandler([this] {
+    if (TMixerItem* Master = Mixer1->MasterItem()) {
+      if (Master->HasVolume())
+        Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->VolumeCtrl());
+      if (Master->HasMute())
+        Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->MuteCtrl());
+    }
+  });
+  // 13
+  CentreBar();
+  Timer1->SetEnabled(true);
+}
+
+void TForm_murelMain::CentreBar() {
+  Image_VolBar->move(Image_VolBar->x(),
+                     Image_VolMeter->y() + (Image_VolMeter->height() - Image_VolBar->height()) / 2);
+}
+
+void TForm_murelMain::FormCloseQuery(bool& CanClose) {
+  Mixer1->OnControlChange = nullptr;
+  CanClose = true;
+}
+
+void TForm_murelMain::FormClose() {
+  DefaultPictures = {};
+  DefaultFonts = {};
+  Timer1->SetEnabled(false);
+  TaskTrayMini1->SetIcon(NIM_DELETE, ProgramIcon(), TrayTip);
+}
+
+void TForm_murelMain::FormDestroy() {
+  TPanelState State{AlwaysShow(), Left(), Top()};
+  try {
+    WriteSettingsAtExit(ConfigFilePath(), Settings, State);
+  } catch (const std::exception& Error) {
+    ShowErrorBox(QString::fromUtf8(Error.what()));
+    return;
+  }
+  TaskTrayMini1->SetIcon(NIM_DELETE, ProgramIcon(), TrayTip);
+}
+
+void TForm_murelMain::Close() {
+  if (Closed) return;
+  bool CanClose = true;
+  FormCloseQuery(CanClose);
+  if (!CanClose) return;
+  Closed = true;
+  FormClose();
+  QCoreApplication::quit();
+}
+
+void TForm_murelMain::Exit1Click() { Close(); }
+
+void TForm_murelMain::Button_ExitClick() { Close(); }
+
+void TForm_murelMain::Popup_SettingClick() {
+  if (Form_Setting) Form_Setting->ShowDialog();
+}
+
+void TForm_murelMain::TaskTrayMini1MouseUp(int Button, int X, int Y) {
+  if (Button == mbLeft) PopupMenu1->popup(QPoint(X, Y));
+}

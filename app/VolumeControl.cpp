@@ -1,0 +1,127 @@
+// Volume and mute from the cursor over the open panel, the wheel and the
+// mute check box; the display follows the mixer's notifications only, so a
+// change made anywhere (here, in hidden mode, by another program) is drawn
+// the same way.
+#include "app/Caption.h"
+#include "app/Unit_Main.h"
+#include "mixer/Mixers.h"
+#include "platform/ErrorBox.h"
+#include "platform/Platform.h"
+#include "platform/TImage.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Rounded to single precision, then to the nearest integer, halves to even.
+int RoundSingle(double Value) {
+  return static_cast<int>(std::nearbyint(static_cast<float>(Value)));
+}
+}  // namespace
+
+bool TForm_murelMain::IsCtrlDown() const { return Platform().IsKeyDown(VK_CONTROL); }
+
+bool TForm_murelMain::KeyGatePasses() const { return !Settings.OnCtrl || IsCtrlDown(); }
+
+void TForm_murelMain::MeterTracking() {
+  if (!(PanelOpen || AlwaysShow()) || !KeyGatePasses()) return;
+  const QPoint P = Platform().GetCursorPos();
+  const int X = P.x() - Left();
+  const int Y = P.y() - Top();
+  const QRect Meter = Image_VolMeter->geometry();
+  const int L = Meter.x(), T = Meter.y(), W = Meter.width(), H = Meter.height();
+  // A meter without width admits no mapping.
+  if (W <= 0) return;
+  if (X < L || X > L + W || Y < T || Y > T + H) return;
+  const int V = RoundSingle(static_cast<double>(X - L) / W * 100);
+  Mixer1->SetMasterVolume(V);
+  SetCaption(Label_VolVal, QString::number(V));
+}
+
+void TForm_murelMain::Image_MinMouseMove() {
+  if (!KeyGatePasses()) return;
+  Mixer1->SetMasterVolume(0);
+  SetCaption(Label_VolVal, QStringLiteral("0"));
+}
+
+void TForm_murelMain::Image_MaxMouseMove() {
+  if (!KeyGatePasses()) return;
+  Mixer1->SetMasterVolume(100);
+  SetCaption(Label_VolVal, QStringLiteral("100"));
+}
+
+void TForm_murelMain::FormMouseWheelDown() {
+  Mixer1->SetMasterVolume(std::max(Mixer1->GetMasterVolume() - 10, 0));
+}
+
+void TForm_murelMain::FormMouseWheelUp() {
+  Mixer1->SetMasterVolume(std::min(Mixer1->GetMasterVolume() + 10, 100));
+}
+
+void TForm_murelMain::CheckBox_MuteClick() { Mixer1->SetMasterMute(CheckBox_Mute->isChecked()); }
+
+void TForm_murelMain::Image_BGMouseMove() { MuteArmed = true; }
+
+void TForm_murelMain::CheckBox_MuteMouseMove() {
+  if (!KeyGatePasses() || !MuteArmed) return;
+  CheckBox_Mute->setChecked(!CheckBox_Mute->isChecked());
+  MuteArmed = false;
+}
+
+void TForm_murelMain::Mixer1ControlChange(TMixer*, TMixerDev*, TMixerItem*, TMixerCtrl* Ctrl) {
+  TMixerItem* Master = Mixer1->MasterItem();
+  if (!Master) return;
+  // The mixer answers again: a later failure of the tick deserves a report.
+  ClearTickError();
+  if (Ctrl == Master->VolumeCtrl()) {
+    const int V = Mixer1->GetMasterVolume();
+    const QRect Meter = Image_VolMeter->geometry();
+    const int N = RoundSingle(V * (Meter.width() / 100.0));
+    Image_VolBar->move(N + Meter.x() - Image_VolBar->width() / 2, Image_VolBar->y());
+    SetCaption(Label_VolVal, QString::number(Mixer1->GetMasterVolume()));
+  }
+  if (Ctrl == Master->MuteCtrl()) {
+    CheckBox_Mute->setChecked(Mixer1->GetMasterMute());
+    SetCaption(Label_Mute,
+               CheckBox_Mute->isChecked() ? QStringLiteral("Mute On") : QStringLiteral("Mute Off"));
+  }
+}
+
+void TForm_murelMain::wheelEvent(QWheelEvent* Event) {
+  // One event per full notch of 120; a remainder waits for the next delta.
+  WheelRemainder += Event->angleDelta().y();
+  for (; WheelRemainder >= 120; WheelRemainder -= 120) CallHandler([this] { FormMouseWheelUp(); });
+  for (; WheelRemainder <= -120; WheelRemainder += 120)
+    CallHandler([this] { FormMouseWheelDown(); });
+  Event->accept();
+}
+
+bool TForm_murelMain::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == CheckBox_Mute && Event->type() == QEvent::MouseMove)
+    CallHandler([this] { CheckBox_MuteMouseMove(); });
+  return TForm::eventFilter(Watched, Event);
+}
+
+void TForm_murelMain::Timer1Timer() {
+  const auto Step = [this](void (TForm_murelMain::*Action)()) {
+    try {
+      (this->*Action)();
+    } catch (const std::exception& Error) {
+      ReportTickError(Error);
+    }
+  };
+  if (Settings.HideMode) Step(&TForm_murelMain::HideModeTick);
+  Step(&TForm_murelMain::MeterTracking);
+  CornerStep();
+}
+
+void TForm_murelMain::ReportTickError(const std::exception& Error) {
+  if (TickErrorShown) return;
+  // Set before the box opens: ticks keep running inside its modal loop.
+  TickErrorShown = true;
+  ShowErrorBox(QString::fromUtf8(Error.what()));
+}
