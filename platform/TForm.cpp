@@ -8,11 +8,11 @@ TForm::TForm(QWidget* Parent, Qt::WindowFlags Flags) : QWidget(Parent, Flags) {
 }
 
 void TForm::SetBounds(int NewLeft, int NewTop, int NewWidth, int NewHeight) {
-  if (NewLeft != FLeft || NewTop != FTop) {
-    const QPoint Pos = PositionChanging(QPoint(NewLeft, NewTop));
-    NewLeft = Pos.x();
-    NewTop = Pos.y();
-  }
+  if (NewLeft == FLeft && NewTop == FTop && NewWidth == FWidth && NewHeight == FHeight) return;
+  // Every change of bounds, a resize included, proposes a position.
+  const QPoint Pos = PositionChanging(QPoint(NewLeft, NewTop));
+  NewLeft = Pos.x();
+  NewTop = Pos.y();
   if (NewLeft == FLeft && NewTop == FTop && NewWidth == FWidth && NewHeight == FHeight) return;
   FLeft = NewLeft;
   FTop = NewTop;

@@ -2,7 +2,7 @@
 // A top-level window with the bounds semantics the panel relies on: a size
 // of 0 × 0 (either side 0) unmaps it, since X11 has no empty window; the
 // logical Left/Top/Width/Height still read what was assigned; assigning the
-// current bounds again does no window operation; every change of position
+// current bounds again does no window operation; every change of bounds
 // passes through PositionChanging (the panel snaps to the screen edges there).
 #include <QWidget>
 
