@@ -33,6 +33,7 @@ class TVolumeView : public TForm {
   void FormCreate();
 
   QImage Image123;  // the digit strip, never shown
+  QImage ImageDash; // one cell of a dash in the strip's colours
   QImage Image1;    // what DrawValue drew; null until the first draw
   QColor FColor = Qt::black;
   int FDigitWidth = 0;

@@ -1,20 +1,67 @@
 #include "indicator/Unit_VolumeView.h"
 
+#include "indicator/DigitStrip.h"
+#include "platform/ErrorBox.h"
+#include "platform/ProgramPath.h"
+
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
+
+#include <algorithm>
 
 TVolumeView::TVolumeView(QWidget* Owner)
     : TForm(Owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                        Qt::X11BypassWindowManagerHint) {
+  setObjectName(QStringLiteral("VolumeView"));
+  setWindowTitle(QStringLiteral("VolumeView"));
+  // The user is typing elsewhere with Ctrl held: never take the focus.
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_OpaquePaintEvent);
   FormCreate();
 }
 
-void TVolumeView::FormCreate() {}
+// A strip that does not decode is reported and the built-in one kept, so the
+// indicator always has a size and digits. A strip narrower than ten pixels
+// has cells of no width and is passed over in the same way, silently: it
+// decoded, so there is nothing to report.
+void TVolumeView::FormCreate() {
+  Image123 = BuiltInDigitStrip();
+  const QString Path = ProgramDir() + QStringLiteral("Graphic123.bmp");
+  if (QFileInfo(Path).isFile()) {
+    QImageReader Reader(Path, "bmp");
+    Reader.setAutoDetectImageFormat(false);
+    const QImage Loaded = Reader.read();
+    if (Loaded.isNull())
+      ShowErrorBox(Path + QStringLiteral(": ") + Reader.errorString());
+    else if (Loaded.width() >= 10)
+      Image123 = Loaded.convertToFormat(QImage::Format_RGB32);
+  }
+  FDigitWidth = Image123.width() / 10;
+  FDigitHeight = Image123.height();
 
-void TVolumeView::DrawValue(int) {}
+  const TStripColours Colours = StripColours(Image123, FDigitWidth, FDigitHeight);
+  ImageDash = QImage(FDigitWidth, FDigitHeight, QImage::Format_RGB32);
+  ImageDash.fill(Colours.Paper);
+  const int Thickness = std::max(1, FDigitHeight / 8);
+  const int Margin = FDigitWidth / 5;
+  QPainter(&ImageDash)
+      .fillRect(Margin, (FDigitHeight - Thickness) / 2, FDigitWidth - 2 * Margin, Thickness,
+                Colours.Ink);
+
+  const int OuterWidth = 3 * FDigitWidth + 2, OuterHeight = FDigitHeight + 2;
+  setFixedSize(OuterWidth, OuterHeight);
+  SetBounds(Left(), Top(), OuterWidth, OuterHeight);
+}
 
 void TVolumeView::SetColor(const QColor& Value) {
+  if (Value == FColor) return;
   FColor = Value;
   update();
 }
 
-void TVolumeView::paintEvent(QPaintEvent*) {}
+void TVolumeView::paintEvent(QPaintEvent*) {
+  QPainter Painter(this);
+  Painter.fillRect(rect(), FColor);
+  if (!Image1.isNull()) Painter.drawImage(1, 1, Image1);
+}
