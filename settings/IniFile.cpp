@@ -139,10 +139,11 @@ void TIniFile::UpdateFile() {
   if (Unreadable) throw EIniWriteError(FullPath);
   QSaveFile File(Path);
   File.setDirectWriteFallback(false);
+  QByteArray Data;
+  for (const QByteArray& Line : Lines) Data += Line + LineEnd;
   if (!File.open(QIODevice::WriteOnly)) throw EIniWriteError(FullPath);
-  for (const QByteArray& Line : Lines) {
-    File.write(Line);
-    File.write(LineEnd);
-  }
+  // A full disk can take part of the data and report no error; the count
+  // tells. Cancelling makes the commit drop the temporary file.
+  if (File.write(Data) != Data.size()) File.cancelWriting();
   if (!File.commit()) throw EIniWriteError(FullPath);
 }
