@@ -1,16 +1,37 @@
 #include "shell/plFileDialog.h"
 
-#include <QDialog>
+#include "shell/BrowseRun.h"
 
-uint32_t BrowseFlags(TplBrowseOptions) { return 0; }
-QString SpecialFolderPath(TplBFSpecialDir) { return {}; }
-QString GetItemIDList(const QString&, TplBFSpecialDir) { return {}; }
+#include <QWidget>
 
-TplBrowseFolder::TplBrowseFolder(QObject* Owner) : QObject(Owner) {}
-void TplBrowseFolder::SetFormWidth(int Value) { FFormWidth = Value; }
-void TplBrowseFolder::SetFormHeight(int Value) { FFormHeight = Value; }
-bool TplBrowseFolder::Execute() { return false; }
+#include <algorithm>
 
-void QueueBrowseAnswer(TBrowseAnswer) {}
-void ClearBrowseAnswers() {}
-int PendingBrowseAnswers() { return 0; }
+TplBrowseFolder::TplBrowseFolder(QObject* Owner) : QObject(Owner) {
+  FMinWidth = 371;
+  FMinHeight = 311;
+  SetFormWidth(371);
+  SetFormHeight(311);
+}
+
+QWidget* TplBrowseFolder::DialogHandle() const { return FDialogHandle; }
+
+void TplBrowseFolder::SetFormWidth(int Value) {
+  if (FDialogHandle) return;
+  FFormWidth = std::max(Value, FMinWidth);
+}
+
+void TplBrowseFolder::SetFormHeight(int Value) {
+  if (FDialogHandle) return;
+  FFormHeight = std::max(Value, FMinHeight);
+}
+
+bool TplBrowseFolder::Execute() {
+  FDisplayName.clear();
+  FDirectory.clear();
+  try {
+    return TBrowseRun(*this).Run();
+  } catch (...) {
+    FDialogHandle = nullptr;
+    return false;
+  }
+}

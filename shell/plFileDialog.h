@@ -83,7 +83,7 @@ class TplBrowseFolder : public QObject {
   int MinHeight() const { return FMinHeight; }
 
   // The open dialog; null when no run is in progress.
-  QWidget* DialogHandle() const { return FDialogHandle; }
+  QWidget* DialogHandle() const;
 
   // Runs the dialog modal to the owner's window; true when a folder was
   // chosen, false on cancel or any failure.
