@@ -1,0 +1,78 @@
+#pragma once
+// A real panel on a scripted desktop and a scripted mixer. The timers do not
+// run by themselves: Tick() advances the clock by one interval and fires the
+// timers in the order the real ones would (Timer1 first; a delay timer only
+// when it was already running before that tick), then lets the event loop
+// deliver the mixer's notifications.
+#include "app/Unit_Main.h"
+#include "fakes/FakeMixerDriver.h"
+#include "fakes/FakePlatform.h"
+#include "mixer/Mixers.h"
+#include "platform/ErrorBox.h"
+#include "platform/ProgramPath.h"
+#include "platform/TTimer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+class PanelFixture : public ::testing::Test {
+ protected:
+  PanelFixture() {
+    TTimer::SetManualDrive(true);
+    SetProgramPath(Dir.path() + QStringLiteral("/murel"));
+    SetErrorBoxHandler([this](const QString& Text) { Errors << Text; });
+  }
+  ~PanelFixture() override {
+    Panel.reset();
+    QCoreApplication::processEvents();
+    SetErrorBoxHandler({});
+    SetProgramPath({});
+    TTimer::SetManualDrive(false);
+  }
+
+  QString IniPath() const { return Dir.path() + QStringLiteral("/murel.ini"); }
+  void WriteIni(const QString& Keys) {
+    QFile File(IniPath());
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(("[Setting]\n" + Keys + "\n").toUtf8());
+  }
+
+  TForm_murelMain& Create() {
+    Panel = std::make_unique<TForm_murelMain>(&Driver);
+    Panel->Show();
+    QCoreApplication::processEvents();
+    return *Panel;
+  }
+
+  void Tick(int Count = 1) {
+    for (int I = 0; I < Count; ++I) {
+      Desk.Advance(10);
+      const bool Hide = Panel->Timer_Hide->Enabled();
+      const bool Show = Panel->Timer_Show->Enabled();
+      if (Panel->Timer1->Enabled()) Panel->Timer1->Fire();
+      if (Hide && Panel->Timer_Hide->Enabled()) Panel->Timer_Hide->Fire();
+      if (Show && Panel->Timer_Show->Enabled()) Panel->Timer_Show->Fire();
+      QCoreApplication::processEvents();
+    }
+  }
+  // Ticks for Milliseconds of fake time.
+  void Wait(int Milliseconds) { Tick(Milliseconds / 10); }
+
+  // The channel value of a volume in percent, as the mixer writes it.
+  static uint32_t ValueOf(int Percent) {
+    return static_cast<uint32_t>(std::nearbyint(Percent / 100.0L * 65535));
+  }
+  bool Mapped() const { return Panel->isVisible(); }
+
+  QTemporaryDir Dir;
+  TFakePlatform Desk;
+  TFakeMixerDriver Driver;
+  std::unique_ptr<TForm_murelMain> Panel;
+  QStringList Errors;
+};

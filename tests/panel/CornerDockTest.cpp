@@ -1,0 +1,266 @@
+#include "common/PanelFixture.h"
+
+#include <QAction>
+#include <QMouseEvent>
+
+namespace {
+
+class CornerDock : public PanelFixture {
+ protected:
+  // Rests the cursor away from the corner long enough for any delay.
+  void Away() {
+    Desk.SetCursor(800, 500);
+    Tick();
+  }
+  // Ticks until the panel is mapped at full size, at most Limit ms; returns
+  // the milliseconds it took.
+  int OpenWithin(int Limit) {
+    for (int Elapsed = 10; Elapsed <= Limit; Elapsed += 10) {
+      Tick();
+      if (Mapped() && Panel->Width() == 256) return Elapsed;
+    }
+    return -1;
+  }
+};
+
+TEST_F(CornerDock, RestingOnTheHotSpotOpensAfterShowCountAndNotBefore) {
+  WriteIni("ShowCount=500\nHideCount=0");
+  Create();
+  Away();
+  EXPECT_FALSE(Mapped());
+  Desk.SetCursor(0, 0);
+  // The wait is measured from the last tick off the hot spot, and the panel
+  // takes its size at the corner step after the delay timer opened it.
+  EXPECT_EQ(OpenWithin(2000), 520);
+  EXPECT_EQ(Panel->geometry(), QRect(0, 0, 256, 78));
+  EXPECT_TRUE(Panel->PanelOpen);
+}
+
+TEST_F(CornerDock, NeighboursOfTheHotSpotNeverOpen) {
+  WriteIni("ShowCount=0");
+  Create();
+  for (QPoint P : {QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+    Desk.SetCursor(P);
+    Wait(2000);
+    EXPECT_FALSE(Mapped()) << P.x() << "," << P.y();
+    EXPECT_FALSE(Panel->PanelOpen);
+  }
+}
+
+TEST_F(CornerDock, ShowCountZeroOpensAtTheFirstTickThatAdvanced) {
+  Create();
+  Away();
+  Desk.SetCursor(0, 0);
+  EXPECT_EQ(OpenWithin(100), 30);
+}
+
+TEST_F(CornerDock, LeavingBeforeShowCountOpensNothingAndTheWaitStartsAfresh) {
+  WriteIni("ShowCount=500");
+  Create();
+  Away();
+  Desk.SetCursor(0, 0);
+  Wait(400);
+  Away();
+  Desk.SetCursor(0, 0);
+  Wait(400);
+  EXPECT_FALSE(Mapped());
+  EXPECT_EQ(OpenWithin(200), 120);
+}
+
+TEST_F(CornerDock, RegionBoundsOfTheBuiltInBackground) {
+  WriteIni("HideCount=1000");
+  Create();
+  Desk.SetCursor(0, 0);
+  ASSERT_GT(OpenWithin(100), 0);
+  struct {
+    QPoint P;
+    bool Inside;
+  } Cases[] = {{{256, 78}, true}, {{-50, -5}, true}, {{257, 10}, false}, {{10, 79}, false}};
+  for (const auto& Case : Cases) {
+    Desk.SetCursor(0, 0);
+    Tick();
+    Desk.SetCursor(Case.P);
+    Tick();
+    EXPECT_EQ(Panel->Timer_Hide->Enabled(), !Case.Inside) << Case.P.x() << "," << Case.P.y();
+  }
+}
+
+TEST_F(CornerDock, TopRightCornerOnA1920PixelScreen) {
+  WriteIni("WindowPos=0");
+  Create();
+  Tick();
+  EXPECT_EQ(Panel->Left(), 1920 - 256);
+  Desk.SetCursor(1918, 0);
+  Wait(500);
+  EXPECT_FALSE(Mapped());
+  Desk.SetCursor(1919, 0);
+  ASSERT_GT(OpenWithin(100), 0);
+  EXPECT_EQ(Panel->geometry(), QRect(1664, 0, 256, 78));
+  EXPECT_EQ(Panel->HotSpot, QPoint(1919, 0));
+  // The region's left bound on this side is R - PanelWidth, inclusive.
+  Desk.SetCursor(1664, 78);
+  Tick();
+  EXPECT_FALSE(Panel->Timer_Hide->Enabled());
+  Desk.SetCursor(1663, 10);
+  Tick();
+  EXPECT_TRUE(Panel->Timer_Hide->Enabled());
+}
+
+TEST_F(CornerDock, HideCountCountsFromTheLastTickInsideAndRestartsOnReturn) {
+  WriteIni("HideCount=1000");
+  Create();
+  Desk.SetCursor(0, 0);
+  ASSERT_GT(OpenWithin(100), 0);
+  Desk.SetCursor(100, 200);
+  Wait(800);
+  EXPECT_TRUE(Mapped());
+  Desk.SetCursor(100, 50);  // back inside: the count starts afresh
+  Tick();
+  Desk.SetCursor(100, 200);
+  Wait(900);
+  EXPECT_TRUE(Mapped());
+  Wait(200);
+  EXPECT_FALSE(Mapped());
+  EXPECT_FALSE(Panel->PanelOpen);
+  EXPECT_EQ(Panel->Width(), 0);
+}
+
+TEST_F(CornerDock, LeavingWithinOneTickOfOpeningNeverShowsThePanel) {
+  WriteIni("HideCount=300");
+  Create();
+  Away();
+  Desk.SetCursor(0, 0);
+  while (!Panel->PanelOpen) Tick();
+  Desk.SetCursor(600, 600);
+  int EverMapped = 0;
+  for (int I = 0; I < 40; ++I) {
+    Tick();
+    EverMapped += Mapped();
+  }
+  EXPECT_EQ(EverMapped, 0);
+  EXPECT_FALSE(Panel->PanelOpen);
+}
+
+TEST_F(CornerDock, AlwaysShowOnAndOff) {
+  WriteIni("HideCount=0");
+  Create();
+  Desk.SetCursor(900, 900);
+  Tick();
+  Panel->PopUp_AlwaysShowClick();
+  EXPECT_TRUE(Panel->PopUp_AlwaysShow->isChecked());
+  Tick();
+  EXPECT_EQ(Panel->geometry(), QRect(0, 0, 256, 78));
+  // Dragged away, it stays where it is put: the corner logic is off.
+  Panel->SetBounds(500, 300, 256, 78);
+  Tick(5);
+  EXPECT_EQ(Panel->geometry(), QRect(500, 300, 256, 78));
+  // Off: shown at the saved place, then docked and closed by the hide delay.
+  Panel->PopUp_AlwaysShowClick();
+  EXPECT_EQ(Panel->geometry(), QRect(0, 0, 256, 78));
+  EXPECT_TRUE(Panel->Timer_Hide->Enabled());
+  Tick(2);
+  EXPECT_FALSE(Mapped());
+}
+
+TEST_F(CornerDock, AlwaysShowFromTheFileShowsThePanelAtTheSavedPlace) {
+  WriteIni("AlwaysShow=1\nLeft=300\nTop=200");
+  Create();
+  EXPECT_FALSE(Mapped());
+  Tick();
+  EXPECT_EQ(Panel->geometry(), QRect(300, 200, 256, 78));
+}
+
+TEST_F(CornerDock, SnapsWithin19PixelsOfEachEdge) {
+  // Work area 1920 × 1040: the right edge snaps at 1920 - 256, the bottom at
+  // 1040 - 78; left and top snap to 0.
+  WriteIni("AlwaysShow=1\nLeft=500\nTop=500");
+  Create();
+  Tick();
+  struct {
+    QPoint Proposed, Taken;
+  } Cases[] = {
+      {{19, 500}, {0, 500}},      {{20, 500}, {20, 500}},     {{-19, 500}, {0, 500}},
+      {{500, 19}, {500, 0}},      {{500, 20}, {500, 20}},     {{1645, 500}, {1664, 500}},
+      {{1644, 500}, {1644, 500}}, {{1683, 500}, {1664, 500}}, {{1684, 500}, {1684, 500}},
+      {{500, 943}, {500, 962}},   {{500, 942}, {500, 942}},
+  };
+  for (const auto& Case : Cases) {
+    Panel->SetBounds(700, 400, 256, 78);
+    Panel->SetBounds(Case.Proposed.x(), Case.Proposed.y(), 256, 78);
+    EXPECT_EQ(QPoint(Panel->Left(), Panel->Top()), Case.Taken)
+        << Case.Proposed.x() << "," << Case.Proposed.y();
+  }
+}
+
+TEST_F(CornerDock, TopSnapsToTheScreenEvenUnderATopTaskbar) {
+  Desk.SetScreen({0, 0, 1920, 1080}, {0, 40, 1920, 1040});
+  WriteIni("AlwaysShow=1\nLeft=500\nTop=500");
+  Create();
+  Tick();
+  Panel->SetBounds(500, 15, 256, 78);
+  EXPECT_EQ(Panel->Top(), 0);
+}
+
+TEST_F(CornerDock, DragsByItsSurfaceOnlyInAlwaysShowAndSnaps) {
+  const auto Drag = [this](QPoint From, QPoint To) {
+    const QPoint Local = From - QPoint(Panel->Left(), Panel->Top());
+    Desk.SetLeftButton(true);
+    QMouseEvent Press(QEvent::MouseButtonPress, Local, From, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(Panel.get(), &Press);
+    QMouseEvent Move(QEvent::MouseMove, Local + (To - From), To, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(Panel.get(), &Move);
+    QMouseEvent Release(QEvent::MouseButtonRelease, Local + (To - From), To, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Panel.get(), &Release);
+    Desk.SetLeftButton(false);
+  };
+  WriteIni("HideCount=5000");
+  Create();
+  Desk.SetCursor(0, 0);
+  ASSERT_GT(OpenWithin(100), 0);
+  Drag({100, 60}, {400, 300});
+  EXPECT_EQ(QPoint(Panel->Left(), Panel->Top()), QPoint(0, 0));
+  Panel->PopUp_AlwaysShowClick();
+  Drag({100, 60}, {400, 300});
+  EXPECT_EQ(QPoint(Panel->Left(), Panel->Top()), QPoint(300, 240));
+  Drag({400, 300}, {400 + 1664 - 300 - 10, 300});  // 10 short of the right edge
+  EXPECT_EQ(Panel->Left(), 1664);
+}
+
+TEST_F(CornerDock, TheTickCountWrapIsHarmless) {
+  WriteIni("ShowCount=500");
+  Desk.SetTick(0xFFFFFF00u);
+  Create();
+  Away();
+  Desk.SetCursor(0, 0);
+  EXPECT_EQ(OpenWithin(2000), 520);
+}
+
+TEST_F(CornerDock, ChangingTheCornerMovesTheDockedPanelAtTheNextTick) {
+  Create();
+  Tick();
+  EXPECT_EQ(Panel->Left(), 0);
+  Panel->Settings.WindowPos = false;
+  Tick();
+  EXPECT_EQ(Panel->Left(), 1664);
+}
+
+TEST_F(CornerDock, ARestingPanelCausesNoWindowOperation) {
+  Create();
+  Desk.SetCursor(0, 0);
+  ASSERT_GT(OpenWithin(100), 0);
+  Desk.SetCursor(100, 50);
+  Tick();
+  const int Before = Panel->WindowOps();
+  Tick(100);
+  EXPECT_EQ(Panel->WindowOps(), Before);
+  Desk.SetCursor(900, 900);
+  Tick(100);
+  const int Closed = Panel->WindowOps();
+  Tick(100);
+  EXPECT_EQ(Panel->WindowOps(), Closed);
+}
+
+}  // namespace

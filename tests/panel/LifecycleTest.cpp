@@ -1,0 +1,71 @@
+#include "common/PanelFixture.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace {
+
+class Lifecycle : public PanelFixture {
+ protected:
+  QStringList IniLines() {
+    QFile File(IniPath());
+    if (!File.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(File.readAll()).split('\n', Qt::SkipEmptyParts);
+  }
+};
+
+TEST_F(Lifecycle, FirstRunWritesTheFourteenKeysAtExitInOrder) {
+  Create();
+  Panel->Close();
+  Panel.reset();
+  const QStringList Expected = {
+      "[Setting]",    "AlwaysShow=0",  "Left=0",           "Top=0",
+      "OnCtrl=0",     "UseSkin=0",     "SkinDir=" + Dir.path() + "/img/",
+      "HideMode=0",   "UseAlt=0",      "UseShift=0",       "MouseDirection=0",
+      "VolumeDistance=10", "ShowValue=1", "UseHotKey=1",   "UseHotKeyMute=1"};
+  EXPECT_EQ(IniLines(), Expected);
+}
+
+TEST_F(Lifecycle, ExitWritesThePanelsPlaceInAlwaysShow) {
+  WriteIni("AlwaysShow=1\nLeft=300\nTop=200\nShowCount=700");
+  Create();
+  Tick();
+  Panel->Exit1Click();
+  Panel.reset();
+  const QStringList Lines = IniLines();
+  EXPECT_TRUE(Lines.contains("AlwaysShow=1"));
+  EXPECT_TRUE(Lines.contains("Left=300"));
+  EXPECT_TRUE(Lines.contains("ShowCount=700"));  // kept, not rewritten
+}
+
+TEST_F(Lifecycle, CloseStopsTheTickAndDetachesTheDisplay) {
+  Driver.AddUsualDevice(ValueOf(30), ValueOf(30));
+  Create();
+  EXPECT_EQ(Panel->Label_VolVal->text(), "30");
+  Panel->Button_ExitClick();
+  EXPECT_FALSE(Panel->Timer1->Enabled());
+  Driver.OutsideChange(Driver.Devices[0], Driver.Devices[0].Volume(), {ValueOf(80), ValueOf(80)});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Panel->Label_VolVal->text(), "30");
+}
+
+TEST_F(Lifecycle, WithoutAMixerThePanelStartsAndShowsMinusOne) {
+  Create();
+  EXPECT_EQ(Panel->Label_VolVal->text(), "-1");
+  EXPECT_EQ(Panel->PanelWidth, 256);
+  EXPECT_EQ(Panel->PanelHeight, 78);
+  EXPECT_FALSE(Panel->isVisible());
+  EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(Lifecycle, ARefusedWriteAtExitIsReportedOnceWithThePath) {
+  // Nobody, root included, may create files in /proc.
+  SetProgramPath(QStringLiteral("/proc/murel"));
+  Create();
+  Panel->Close();
+  Panel.reset();
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_EQ(Errors[0], QStringLiteral("/proc/murel.ini に書き込めません."));
+}
+
+}  // namespace
