@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Murel needs to build, run and test, and only
+# those that are missing. Quiet when everything is already there.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake ninja-build g++ pkg-config qt6-base-dev libasound2-dev libx11-dev libxi-dev
+  # tests, benchmarks, sanitizers and fuzzing
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3 procps
+  # a private desktop: X server, window manager, tray host, input and screenshots
+  xvfb xauth openbox trayer xdotool x11-utils imagemagick
+  # sound: a private PulseAudio server reached through ALSA's default device
+  pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+  # Japanese user-interface texts
+  fonts-ipafont-gothic
+)
+
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  awk '/ install ok installed$/ { print $1 }' || true)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  grep -qx -- "$p" <<<"$installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}" >&2
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "install-deps: run as root (or install sudo)" >&2; exit 1; }
+  SUDO=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { "${SUDO[@]}" apt-get update -q && "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "install-deps: apt-get failed" >&2
+  exit 1
+fi
