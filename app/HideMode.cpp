@@ -1,4 +1,98 @@
+// Hidden mode: while Ctrl (and, as configured, Shift and Alt) is held, the
+// cursor's travel along one axis sets the volume relative to where the keys
+// went down, the arrows step it and M toggles mute, with the indicator
+// showing the volume above the starting point. The volume set from the cursor
+// is absolute (start volume plus whole steps of travel), so nothing is carried
+// from tick to tick. Keys are asked for only when the step needs them: an idle
+// tick with Ctrl up is one pointer query.
 #include "app/Unit_Main.h"
+#include "indicator/Unit_VolumeView.h"
+#include "mixer/Mixers.h"
+#include "platform/Platform.h"
 
-// Hidden mode: not yet built.
-void TForm_murelMain::HideModeTick() {}
+#include <QColor>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// Bottom edge on the point's row, centred on its column; no clamping, so near
+// the top of the screen it may stand partly above it.
+void PlaceIndicator(TVolumeView* View, QPoint At) {
+  View->SetLeft(At.x() - View->Width() / 2);
+  View->SetTop(At.y() - View->Height());
+}
+
+// The volume the cursor asks for, or none when it has not moved on the axis
+// of Direction (or Direction names no axis).
+std::optional<int> CursorVolume(int Direction, int Distance, int StartVolume, QPoint Start,
+                                QPoint Last, QPoint P) {
+  switch (Direction) {
+    case 0:
+      if (P.x() == Last.x()) return std::nullopt;
+      return StartVolume - (Start.x() - P.x()) / Distance;
+    case 1:
+      if (P.x() == Last.x()) return std::nullopt;
+      return StartVolume + (Start.x() - P.x()) / Distance;
+    case 2:
+      if (P.y() == Last.y()) return std::nullopt;
+      return StartVolume - (Start.y() - P.y()) / Distance;
+    case 3:
+      if (P.y() == Last.y()) return std::nullopt;
+      return StartVolume + (Start.y() - P.y()) / Distance;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void TForm_murelMain::HideModeTick() {
+  TPlatform& Desk = Platform();
+  const QPoint P = Desk.GetCursorPos();
+  setWindowTitle(QString::number(Mixer1->GetMasterVolume()));
+
+  const bool K = Desk.IsKeyDown(VK_CONTROL) && (!Settings.UseShift || Desk.IsKeyDown(VK_SHIFT)) &&
+                 (!Settings.UseAlt || Desk.IsKeyDown(VK_MENU));
+
+  if (K && !HideActive) {
+    HideStartPos = P;
+    HideStartVolume = Mixer1->GetMasterVolume();
+    PlaceIndicator(VolumeView, P);
+    if (Settings.ShowValue) VolumeView->Show();
+  }
+  if (HideActive && !K) VolumeView->Hide();
+
+  bool M = false;
+  if (K) {
+    if (Settings.UseHotKey) {
+      if (Desk.IsKeyDown(VK_UP)) Mixer1->SetMasterVolume(Mixer1->GetMasterVolume() + 1);
+      if (Desk.IsKeyDown(VK_DOWN)) Mixer1->SetMasterVolume(Mixer1->GetMasterVolume() - 1);
+    }
+    PlaceIndicator(VolumeView, HideStartPos);
+    VolumeView->DrawValue(Mixer1->GetMasterVolume());
+
+    // A distance below 1 can come only from a hand-edited file; one pixel
+    // per step is the nearest meaningful value.
+    const int Distance = std::max(1, Settings.VolumeDistance);
+    if (const std::optional<int> Volume = CursorVolume(Settings.MouseDirection, Distance,
+                                                       HideStartVolume, HideStartPos, HideLastPos, P))
+      Mixer1->SetMasterVolume(*Volume);
+
+    M = Desk.IsKeyDown(VK_M) || Desk.IsKeyDown(VK_SUBTRACT);
+    if (M && !HideMuteKeyWasDown && Settings.UseHotKeyMute) {
+      Mixer1->SetMasterMute(!Mixer1->GetMasterMute());
+      VolumeView->SetColor(Mixer1->GetMasterMute() ? QColor(255, 0, 0) : QColor(0, 0, 0));
+      if (Settings.ShowValue) {
+        // Mapped anew, so that it shows its new colour at once.
+        VolumeView->Hide();
+        VolumeView->Show();
+      }
+    }
+  }
+
+  HideLastPos = P;
+  HideActive = K;
+  HideMuteKeyWasDown = M;
+}
