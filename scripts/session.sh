@@ -96,14 +96,25 @@ start() {
   fi
 }
 
+# running NAME PID: PID is still the process NAME that start began (not a
+# zombie waiting for a parent that may never reap it, nor a reused PID).
+running() {
+  local stat comm
+  comm=$(cat "/proc/$2/comm" 2>/dev/null) && [ "$comm" = "$1" ] || return 1
+  stat=$(cat "/proc/$2/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
 stop() {
   local dir=$1 name pid
   [ -f "$dir/pids" ] || return 0
   # Reverse order: the tray host and window manager before the X server.
   tac "$dir/pids" | while read -r name pid; do
+    running "$name" "$pid" || continue
     kill "$pid" 2>/dev/null || true
-    for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-    kill -9 "$pid" 2>/dev/null || true
+    for _ in $(seq 40); do running "$name" "$pid" || break; sleep 0.05; done
+    running "$name" "$pid" && kill -9 "$pid" 2>/dev/null || true
   done
   rm -f "$dir/pids"
 }
