@@ -31,13 +31,16 @@ void BringOwnerForward(TTaskTrayMini* Tray) {
   }
 }
 
-// The tip as the host gets it: at most TrayTipMax characters, never half a
-// surrogate pair.
+// The tip as the host gets it: at most TrayTipMax characters, counted as
+// code points so that no surrogate pair is split.
 QString CutTip(const QString& Tip) {
-  if (Tip.size() <= TrayTipMax) return Tip;
-  int N = TrayTipMax;
-  if (Tip.at(N - 1).isHighSurrogate()) --N;
-  return Tip.left(N);
+  qsizetype Units = 0;
+  for (int Chars = 0; Units < Tip.size() && Chars < TrayTipMax; ++Chars) {
+    const bool Pair = Tip.at(Units).isHighSurrogate() && Units + 1 < Tip.size() &&
+                      Tip.at(Units + 1).isLowSurrogate();
+    Units += Pair ? 2 : 1;
+  }
+  return Tip.left(Units);
 }
 
 }  // namespace
