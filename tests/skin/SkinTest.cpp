@@ -1,0 +1,243 @@
+#include "app/BuiltinLook.h"
+#include "common/PanelFixture.h"
+#include "platform/TImage.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TBitmap {
+  const char* Name;
+  QSize Size;
+};
+
+class Skin : public PanelFixture {
+ protected:
+  // A skin folder made for the test: Setting.ini with Keys (none when null)
+  // and plain bitmaps of the given sizes. Returns the folder with its "/".
+  QString MakeSkin(const QString& Name, const char* Keys, std::vector<TBitmap> Bitmaps = {}) {
+    const QString Folder = Dir.path() + QLatin1Char('/') + Name + QLatin1Char('/');
+    QDir().mkpath(Folder);
+    if (Keys) {
+      QFile File(Folder + QStringLiteral("Setting.ini"));
+      EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+      File.write(QByteArray("[Setting]\r\n") + Keys);
+    }
+    for (const TBitmap& B : Bitmaps) {
+      QImage Image(B.Size, QImage::Format_RGB32);
+      Image.fill(Qt::darkCyan);
+      EXPECT_TRUE(Image.save(Folder + QString::fromLatin1(B.Name), "BMP"));
+    }
+    return Folder;
+  }
+  // A panel that applies Folder at start-up.
+  void StartWith(const QString& Folder, bool LeftCorner = true) {
+    Driver.AddUsualDevice();
+    WriteIni(QStringLiteral("UseSkin=1\nSkinDir=%1\nWindowPos=%2").arg(Folder).arg(LeftCorner ? 1 : 0));
+    Create();
+  }
+  // Folder applied from the settings dialog's skin box.
+  void TickSkinBox(const QString& Folder) {
+    Panel->Settings.SkinDir = Folder;
+    Panel->LoadSkin();
+    Panel->SkinLoaded = true;
+  }
+  static QColor Colour(const QLabel* Label) { return Label->palette().color(QPalette::WindowText); }
+};
+
+TEST_F(Skin, DescriptionOnlyAtStartUpInTheTopRightCornerTakesTheRightHandLeftEdges) {
+  const QString Folder = MakeSkin("a", "Meter_Min_X=1\r\nMeter_Min_Y=2\r\nMeter_X=3\r\nMeter_Y=4\r\n"
+                                       "Meter_Max_X=5\r\nMeter_Max_Y=6\r\nStr_Vol_X=7\r\nStr_Vol_Y=8\r\n"
+                                       "Str_VolVal_X=9\r\nStr_VolVal_Y=10\r\nStr_Mute_X=11\r\n"
+                                       "Str_Mute_Y=12\r\nCheck_Mute_X=13\r\nCheck_Mute_Y=14\r\n"
+                                       "ExitButton=1\r\nExitButton_X=15\r\nExitButton_Y=16\r\n"
+                                       "Str_Vol_Caption=Vol\r\n");
+  StartWith(Folder, false);
+  EXPECT_FALSE(Panel->SkinLoaded);
+  EXPECT_EQ(Panel->Label_Vol->text(), QStringLiteral("Vol"));
+  struct {
+    QWidget* Control;
+    QPoint Pos;
+  } Cases[] = {{Panel->Image_Min, {10, 2}},     {Panel->Image_VolMeter, {25, 4}},
+               {Panel->Image_Max, {184, 6}},    {Panel->Label_Vol, {178, 8}},
+               {Panel->Label_VolVal, {222, 10}}, {Panel->Label_Mute, {30, 12}},
+               {Panel->CheckBox_Mute, {12, 14}}, {Panel->Button_Exit, {236, 16}}};
+  for (const auto& Case : Cases) EXPECT_EQ(Case.Control->pos(), Case.Pos) << Case.Control->metaObject()->className();
+
+  // The same skin from the dialog keeps its own positions.
+  TickSkinBox(Folder);
+  const QPoint Own[] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16}};
+  for (size_t I = 0; I < std::size(Cases); ++I) EXPECT_EQ(Cases[I].Control->pos(), Own[I]) << I;
+}
+
+TEST_F(Skin, TheBackgroundGivesThePanelItsSize) {
+  StartWith(MakeSkin("a", nullptr, {{"BackGround.bmp", {300, 100}}}));
+  EXPECT_TRUE(Panel->SkinLoaded);
+  EXPECT_EQ(Panel->PanelWidth, 300);
+  EXPECT_EQ(Panel->PanelHeight, 100);
+  EXPECT_EQ(Panel->Image_BG->size(), QSize(300, 100));
+}
+
+TEST_F(Skin, ColoursAndBoldFlagsReachTheirLabelsAndSilentSizesKeepTheBuiltInOnes) {
+  StartWith(MakeSkin("a", "Str_Vol_Color=FF0000\r\nStr_VolVal_Color=ff0000\r\n"
+                          "Str_Mute_Color=$FF0000\r\nStr_Vol_Font_Bold=1\r\n"));
+  EXPECT_EQ(Colour(Panel->Label_Vol), QColor(Qt::red));
+  EXPECT_EQ(Colour(Panel->Label_VolVal), QColor(Qt::red));
+  EXPECT_EQ(Colour(Panel->Label_Mute), QColor(Qt::white));
+  EXPECT_TRUE(Panel->Label_Vol->font().bold());
+  // Bold in the built-in look, regular once a skin is silent about it.
+  EXPECT_FALSE(Panel->Label_VolVal->font().bold());
+  EXPECT_EQ(Panel->Label_Vol->font().pixelSize(), 13);
+  EXPECT_EQ(Panel->Label_Mute->font().pixelSize(), 12);
+}
+
+TEST_F(Skin, SkinBOverSkinAKeepsWhatBIsSilentAboutButTheFixedDefaults) {
+  Driver.AddUsualDevice();
+  Create();
+  TickSkinBox(MakeSkin("a",
+                       "ExitButton=1\r\nExitButton_X=100\r\nMeter_X=40\r\nMeter_Y=30\r\n"
+                       "Str_Vol_Size=20\r\nStr_Vol_Font=DejaVu Serif\r\nStr_Vol_Font_Bold=1\r\n"
+                       "Str_Vol_Caption=A\r\nStr_Vol_Color=00FF00\r\nStr_VolVal_Font_Bold=1\r\n"
+                       "Str_Mute_Size=14\r\nStr_Mute_Color=0000FF\r\n",
+                       {{"BackGround.bmp", {300, 100}},
+                        {"VolumeMeter.bmp", {200, 40}},
+                        {"PositionBar.bmp", {4, 44}}}));
+  TickSkinBox(MakeSkin("b", "Meter_X=50\r\n", {{"PositionBar.bmp", {6, 20}}}));
+
+  EXPECT_EQ(Panel->Image_VolMeter->pos(), QPoint(50, 30));
+  EXPECT_EQ(Panel->Button_Exit->x(), 100);
+  EXPECT_TRUE(Panel->Button_Exit->isHidden());
+  EXPECT_EQ(Panel->Image_BG->size(), QSize(300, 100));
+  EXPECT_EQ(Panel->Image_VolMeter->size(), QSize(200, 40));
+  EXPECT_EQ(Panel->Image_VolBar->size(), QSize(6, 20));
+  EXPECT_EQ(Panel->Image_VolBar->y(), 30 + (40 - 20) / 2);
+  EXPECT_EQ(Panel->PanelWidth, 300);
+  const QFont Vol = Panel->Label_Vol->font();
+  EXPECT_EQ(Vol.pointSize(), 20);
+  EXPECT_EQ(Vol.family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(Panel->Label_Vol->text(), QStringLiteral("A"));
+  EXPECT_EQ(Panel->Label_Vol->size(), Panel->Label_Vol->sizeHint());
+  EXPECT_EQ(Panel->Label_Mute->font().pointSize(), 14);
+  for (QLabel* Label : {Panel->Label_Vol, Panel->Label_VolVal, Panel->Label_Mute}) {
+    EXPECT_FALSE(Label->font().bold());
+    EXPECT_EQ(Colour(Label), QColor(Qt::white));
+  }
+}
+
+TEST_F(Skin, RestoringGivesBackTheBuiltInLookForTheCorner) {
+  StartWith(MakeSkin("a",
+                     "Meter_X=40\r\nStr_Vol_Caption=A\r\nStr_Vol_Size=20\r\nStr_Vol_Font=DejaVu Serif\r\n"
+                     "Str_Vol_Color=00FF00\r\n",
+                     {{"BackGround.bmp", {300, 100}},
+                      {"VolumeMeter.bmp", {200, 40}},
+                      {"VolumeMin.bmp", {9, 40}},
+                      {"VolumeMax.bmp", {9, 40}},
+                      {"PositionBar.bmp", {4, 44}}}));
+  Panel->Settings.WindowPos = false;
+  Panel->RestoreDefaultSkin();
+
+  EXPECT_FALSE(Panel->SkinLoaded);
+  EXPECT_EQ(Panel->PanelWidth, 256);
+  EXPECT_EQ(Panel->PanelHeight, 78);
+  EXPECT_EQ(Panel->Image_BG->Picture(), BuiltinBackground());
+  EXPECT_EQ(Panel->Image_VolMeter->Picture(), BuiltinMeter());
+  EXPECT_EQ(Panel->Image_Min->Picture(), BuiltinMeterMin());
+  EXPECT_EQ(Panel->Image_Max->Picture(), BuiltinMeterMax());
+  EXPECT_EQ(Panel->Image_VolBar->Picture(), BuiltinBar());
+  EXPECT_EQ(Panel->Image_VolBar->y(), 36);
+  EXPECT_EQ(Panel->Image_VolMeter->pos(), QPoint(25, 36));
+  EXPECT_EQ(Panel->Label_Vol->pos(), QPoint(178, 8));
+  EXPECT_FALSE(Panel->Button_Exit->isHidden());
+  EXPECT_EQ(Panel->Button_Exit->text(), QStringLiteral("×"));
+  EXPECT_EQ(Panel->Label_Vol->text(), QStringLiteral("Volume"));
+  QLabel* Labels[] = {Panel->Label_Vol, Panel->Label_VolVal, Panel->Label_Mute};
+  for (int I = 0; I < 3; ++I) {
+    EXPECT_EQ(Labels[I]->font(), Panel->DefaultFonts[I].Font) << I;
+    EXPECT_EQ(Colour(Labels[I]), QColor(Qt::white)) << I;
+  }
+  EXPECT_TRUE(Panel->Label_VolVal->font().bold());
+  EXPECT_EQ(Panel->Label_Vol->font().pixelSize(), 13);
+  EXPECT_EQ(Panel->Label_Vol->size(), Panel->Label_Vol->sizeHint());
+}
+
+TEST_F(Skin, BarIsCentredOnTheMeterTruncatingTowardsZero) {
+  Driver.AddUsualDevice();
+  Create();
+  struct {
+    int Height, Top;
+  } Cases[] = {{21, 42}, {40, 33}, {33, 36}, {34, 36}};
+  for (const auto& Case : Cases) {
+    const QString Name = QString::number(Case.Height);
+    TickSkinBox(MakeSkin(Name, nullptr, {{"PositionBar.bmp", {2, Case.Height}}}));
+    EXPECT_EQ(Panel->Image_VolBar->y(), Case.Top) << Case.Height;
+  }
+}
+
+// Remembers the first channel of every write, in order.
+class TRecordingDriver : public TFakeMixerDriver {
+ public:
+  TMMResult SetControlDetails(HMIXER Handle, const TMixerControlDetails& Details) override {
+    Written.push_back(static_cast<const uint32_t*>(Details.paDetails)[0]);
+    return TFakeMixerDriver::SetControlDetails(Handle, Details);
+  }
+  std::vector<uint32_t> Written;
+};
+
+TEST_F(Skin, PlacingTheControlsMakesTheMixerReportWithoutMovingTheVolume) {
+  struct {
+    int Percent;
+    std::vector<int> Seen;
+  } Cases[] = {{100, {99, 100}}, {0, {1, 0}}, {37, {38, 37}}};
+  for (const auto& Case : Cases) {
+    TRecordingDriver Recorder;
+    Recorder.AddUsualDevice(ValueOf(Case.Percent), ValueOf(Case.Percent));
+    Panel = std::make_unique<TForm_murelMain>(&Recorder);
+    Recorder.Written.clear();
+    Panel->PlaceControls(true);
+    EXPECT_EQ(Recorder.Written, (std::vector<uint32_t>{ValueOf(Case.Seen[0]), ValueOf(Case.Seen[1])}))
+        << Case.Percent;
+    EXPECT_EQ(Recorder.Devices[0].Volume().Values, (std::vector<uint32_t>(2, ValueOf(Case.Percent))));
+    Panel.reset();
+  }
+}
+
+TEST_F(Skin, AnUndecodableBitmapIsReportedOnceAndTheRestOfTheSkinApplies) {
+  const QString Folder = MakeSkin("a", "Meter_X=40\r\nStr_Vol_Caption=A\r\n",
+                                  {{"PositionBar.bmp", {3, 21}}, {"VolumeMin.bmp", {20, 33}}});
+  QFile Garbage(Folder + QStringLiteral("BackGround.bmp"));
+  ASSERT_TRUE(Garbage.open(QIODevice::WriteOnly));
+  Garbage.write("BM not really a bitmap");
+  Garbage.close();
+  // A picture of another kind under a bitmap's name is no bitmap either.
+  QImage Png(10, 10, QImage::Format_RGB32);
+  Png.fill(Qt::red);
+  ASSERT_TRUE(Png.save(Folder + QStringLiteral("VolumeMax.bmp"), "PNG"));
+  // A folder under a bitmap's name is not there at all.
+  QDir().mkpath(Folder + QStringLiteral("VolumeMeter.bmp"));
+
+  StartWith(Folder);
+
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].contains(Folder + QStringLiteral("BackGround.bmp"))) << Errors[0].toStdString();
+  EXPECT_TRUE(Errors[0].contains(QStringLiteral("VolumeMax.bmp")));
+  EXPECT_FALSE(Errors[0].contains(QStringLiteral("VolumeMeter.bmp")));
+  EXPECT_TRUE(Panel->SkinLoaded);
+  EXPECT_EQ(Panel->Image_BG->Picture(), BuiltinBackground());
+  EXPECT_EQ(Panel->Image_Max->Picture(), BuiltinMeterMax());
+  EXPECT_EQ(Panel->Image_VolMeter->Picture(), BuiltinMeter());
+  EXPECT_EQ(Panel->Image_VolBar->size(), QSize(3, 21));
+  EXPECT_EQ(Panel->Image_Min->size(), QSize(20, 33));
+  EXPECT_EQ(Panel->Image_VolMeter->x(), 40);
+  EXPECT_EQ(Panel->Label_Vol->text(), QStringLiteral("A"));
+  EXPECT_EQ(Panel->PanelWidth, 256);
+  // The panel's creation went on past the skin.
+  EXPECT_TRUE(Panel->Timer1->Enabled());
+}
+
+}  // namespace
