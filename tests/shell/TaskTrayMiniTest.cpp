@@ -4,6 +4,7 @@
 #include "platform/ErrorBox.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
@@ -12,6 +13,16 @@
 #include <vector>
 
 namespace {
+
+// Activation is asynchronous on a real X server.
+bool Eventually(const std::function<bool()>& Condition) {
+  QDeadlineTimer Deadline(3000);
+  while (!Condition()) {
+    if (Deadline.hasExpired()) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
 
 struct TCall {
   QString Event;
@@ -123,14 +134,13 @@ TEST_F(TrayDispatch, OwnerComesForwardBeforeHandlersAndMenu) {
   Other.show();
   auto ActivateOther = [&] {
     Other.activateWindow();
-    QApplication::processEvents();
-    ASSERT_EQ(QApplication::activeWindow(), &Other);
+    ASSERT_TRUE(Eventually([&] { return QApplication::activeWindow() == &Other; }));
   };
 
   ActivateOther();
   Tray->OnMouseDown = nullptr;
   Activate(QSystemTrayIcon::Trigger);
-  EXPECT_EQ(QApplication::activeWindow(), &Owner);
+  EXPECT_TRUE(Eventually([&] { return QApplication::activeWindow() == &Owner; }));
 
   // The popup takes the activation here, so only its place is checked.
   QMenu Menu;
