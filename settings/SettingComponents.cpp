@@ -1,0 +1,154 @@
+// The dialog's controls with their design-time places, captions, ranges and
+// states, and the wiring of their change events to the handlers.
+#include "platform/ErrorBox.h"
+#include "settings/RadioGroup.h"
+#include "settings/Unit_Setting.h"
+#include "shell/plFileDialog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+namespace {
+
+template <class T>
+T* Named(T* Control, const char* Name) {
+  Control->setObjectName(QString::fromLatin1(Name));
+  return Control;
+}
+
+QLabel* MakeLabel(QWidget* Parent, const char* Text, int X, int Y) {
+  auto* Label = new QLabel(QString::fromUtf8(Text), Parent);
+  Label->move(X, Y);
+  Label->adjustSize();
+  return Label;
+}
+
+QCheckBox* MakeCheckBox(QWidget* Parent, const char* Text, QRect Place) {
+  auto* Box = new QCheckBox(QString::fromUtf8(Text), Parent);
+  Box->setGeometry(Place);
+  return Box;
+}
+
+QSlider* MakeTrackBar(QWidget* Parent, QRect Place, int Min, int Max) {
+  auto* Bar = new QSlider(Qt::Horizontal, Parent);
+  Bar->setGeometry(Place);
+  Bar->setRange(Min, Max);
+  Bar->setValue(Min);
+  Bar->setTickPosition(QSlider::TicksBelow);
+  Bar->setTickInterval(1);
+  Bar->setSingleStep(1);
+  Bar->setPageStep(2);
+  return Bar;
+}
+
+QGroupBox* MakeGroupBox(QWidget* Parent, const char* Caption, QRect Place) {
+  auto* Box = new QGroupBox(QString::fromUtf8(Caption), Parent);
+  Box->setGeometry(Place);
+  return Box;
+}
+
+}  // namespace
+
+void TForm_Setting::CreateComponents() {
+  setWindowTitle(QStringLiteral("設定"));
+  QFont Font(QStringLiteral("ＭＳ Ｐゴシック"));
+  Font.setPixelSize(12);
+  setFont(Font);
+  setFixedSize(278, 492);
+
+  GroupBox1 = Named(MakeGroupBox(this, "通常モード", {8, 8, 261, 201}), "GroupBox1");
+  Label1 = Named(MakeLabel(GroupBox1, "表示するまでの時間", 16, 24), "Label1");
+  Label_ViewTime = Named(MakeLabel(GroupBox1, "[0.0秒]", 128, 24), "Label_ViewTime");
+  TrackBar_ShowTime = Named(MakeTrackBar(GroupBox1, {12, 40, 150, 33}, 0, 10), "TrackBar_ShowTime");
+  Label2 = Named(MakeLabel(GroupBox1, "非表示までの時間", 16, 80), "Label2");
+  Label_HideTime = Named(MakeLabel(GroupBox1, "[0.0秒]", 128, 80), "Label_HideTime");
+  TrackBar_HideTime = Named(MakeTrackBar(GroupBox1, {12, 96, 150, 33}, 0, 10), "TrackBar_HideTime");
+  RadioGroup_WindowPos = Named(
+      new TRadioGroup(QStringLiteral("表示位置"), {QStringLiteral("左上"), QStringLiteral("右上")}, GroupBox1),
+      "RadioGroup_WindowPos");
+  RadioGroup_WindowPos->setGeometry(180, 40, 69, 69);
+  RadioGroup_WindowPos->SetItemIndex(0);
+  CheckBox_OnCtrl = Named(MakeCheckBox(GroupBox1, "Ctrlキーが押されている時だけ操作する", {12, 136, 221, 17}),
+                          "CheckBox_OnCtrl");
+  CheckBox_UseSkin = Named(MakeCheckBox(GroupBox1, "他のスキンを使用する", {12, 156, 133, 17}), "CheckBox_UseSkin");
+  Button1 = Named(new QPushButton(QStringLiteral("参照"), GroupBox1), "Button1");
+  Button1->setGeometry(152, 154, 45, 21);
+  CheckBox_AlwaysShow = Named(MakeCheckBox(GroupBox1, "常に表示する", {12, 176, 93, 17}), "CheckBox_AlwaysShow");
+
+  GroupBox2 = Named(MakeGroupBox(this, "  ", {8, 216, 261, 237}), "GroupBox2");
+  // Stands on GroupBox2's top edge as its title, so it must hide the line.
+  CheckBox_HideMode = Named(MakeCheckBox(this, "非表示モード", {20, 214, 85, 17}), "CheckBox_HideMode");
+  CheckBox_HideMode->setAutoFillBackground(true);
+  GroupBox3 = Named(MakeGroupBox(GroupBox2, "使用するキー", {12, 24, 85, 85}), "GroupBox3");
+  Label3 = Named(MakeLabel(GroupBox3, "Ctrl", 12, 20), "Label3");
+  CheckBox_UseShift = Named(MakeCheckBox(GroupBox3, "+ Shift", {12, 34, 53, 17}), "CheckBox_UseShift");
+  CheckBox_UseAlt = Named(MakeCheckBox(GroupBox3, "+ Alt", {12, 54, 49, 17}), "CheckBox_UseAlt");
+  Label4 = Named(MakeLabel(GroupBox2, "音量が１変化する距離(Pixel)", 104, 20), "Label4");
+  TrackBar_VolumeDistance =
+      Named(MakeTrackBar(GroupBox2, {100, 36, 133, 33}, 1, 30), "TrackBar_VolumeDistance");
+  Label_VolumeDistance = Named(MakeLabel(GroupBox2, "00", 236, 40), "Label_VolumeDistance");
+  CheckBox_ShowValue =
+      Named(MakeCheckBox(GroupBox2, "ボリュームだけ表示する", {108, 72, 141, 17}), "CheckBox_ShowValue");
+  CheckBox_UseHotKey =
+      Named(MakeCheckBox(GroupBox2, "+ ↑↓キーでも調節可", {108, 92, 137, 17}), "CheckBox_UseHotKey");
+  CheckBox_UseHotKeyMute =
+      Named(MakeCheckBox(GroupBox2, "+ Mキーでミュート", {108, 112, 113, 17}), "CheckBox_UseHotKeyMute");
+  RadioGroup_MouseDirection = Named(new TRadioGroup(QStringLiteral("カーソル移動"),
+                                                    {QStringLiteral("左移動 : 音量小　右移動 : 音量大"),
+                                                     QStringLiteral("左移動 : 音量大　右移動 : 音量小"),
+                                                     QStringLiteral("上移動 : 音量小　下移動 : 音量大"),
+                                                     QStringLiteral("上移動 : 音量大　下移動 : 音量小")},
+                                                    GroupBox2),
+                                    "RadioGroup_MouseDirection");
+  RadioGroup_MouseDirection->setGeometry(12, 132, 209, 93);
+
+  Button_OK = Named(new QPushButton(QStringLiteral("OK"), this), "Button_OK");
+  Button_OK->setGeometry(192, 460, 75, 25);
+
+  plBrowseFolder1 = Named(new TplBrowseFolder(this), "plBrowseFolder1");
+  plBrowseFolder1->RootSpecialDir = sfNone;
+  plBrowseFolder1->InitSpecialDir = sfNone;
+  plBrowseFolder1->Options = TplBrowseOptions{bifReturnOnlyFSDirs};
+  plBrowseFolder1->SetFormWidth(371);
+  plBrowseFolder1->SetFormHeight(311);
+  plBrowseFolder1->FormLeft = 0;
+  plBrowseFolder1->FormTop = 0;
+
+  // Focus order; a radio group takes the focus on its selected item.
+  QList<QWidget*> Order = {TrackBar_ShowTime, TrackBar_HideTime};
+  for (int I = 0; I < RadioGroup_WindowPos->Count(); ++I) Order << RadioGroup_WindowPos->Item(I);
+  Order << CheckBox_OnCtrl << CheckBox_UseSkin << Button1 << CheckBox_AlwaysShow << Button_OK
+        << CheckBox_UseShift << CheckBox_UseAlt << TrackBar_VolumeDistance << CheckBox_ShowValue
+        << CheckBox_UseHotKey << CheckBox_UseHotKeyMute;
+  for (int I = 0; I < RadioGroup_MouseDirection->Count(); ++I) Order << RadioGroup_MouseDirection->Item(I);
+  Order << CheckBox_HideMode;
+  for (qsizetype I = 1; I < Order.size(); ++I) setTabOrder(Order[I - 1], Order[I]);
+}
+
+void TForm_Setting::ConnectHandlers() {
+  // Every handler runs like an event: an exception is reported, not fatal.
+  const auto Handler = [this](void (TForm_Setting::*Method)()) {
+    return [this, Method] { CallHandler([&] { (this->*Method)(); }); };
+  };
+  connect(TrackBar_ShowTime, &QSlider::valueChanged, this, Handler(&TForm_Setting::TrackBar_ShowTimeChange));
+  connect(TrackBar_HideTime, &QSlider::valueChanged, this, Handler(&TForm_Setting::TrackBar_HideTimeChange));
+  connect(TrackBar_VolumeDistance, &QSlider::valueChanged, this,
+          Handler(&TForm_Setting::TrackBar_VolumeDistanceChange));
+  RadioGroup_WindowPos->OnClick = Handler(&TForm_Setting::RadioGroup_WindowPosClick);
+  RadioGroup_MouseDirection->OnClick = Handler(&TForm_Setting::RadioGroup_MouseDirectionClick);
+  connect(CheckBox_OnCtrl, &QCheckBox::toggled, this, Handler(&TForm_Setting::CheckBox_OnCtrlClick));
+  connect(CheckBox_UseSkin, &QCheckBox::toggled, this, Handler(&TForm_Setting::CheckBox_UseSkinClick));
+  connect(CheckBox_AlwaysShow, &QCheckBox::toggled, this, Handler(&TForm_Setting::CheckBox_AlwaysShowClick));
+  connect(CheckBox_HideMode, &QCheckBox::toggled, this, Handler(&TForm_Setting::SetModeClick));
+  for (QCheckBox* Box : {CheckBox_UseShift, CheckBox_UseAlt, CheckBox_ShowValue})
+    connect(Box, &QCheckBox::toggled, this, [this, Box] { CallHandler([&] { HideModeCheckClick(Box); }); });
+  connect(CheckBox_UseHotKey, &QCheckBox::toggled, this, Handler(&TForm_Setting::CheckBox_UseHotKeyClick));
+  connect(CheckBox_UseHotKeyMute, &QCheckBox::toggled, this,
+          Handler(&TForm_Setting::CheckBox_UseHotKeyMuteClick));
+  connect(Button1, &QPushButton::clicked, this, Handler(&TForm_Setting::Button1Click));
+  connect(Button_OK, &QPushButton::clicked, this, Handler(&TForm_Setting::Button_OKClick));
+}
