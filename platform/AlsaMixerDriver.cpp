@@ -1,15 +1,72 @@
 #include "platform/AlsaMixerDriver.h"
 
-class TAlsaDevice {};
+#include "platform/AlsaDevice.h"
+
+#include <alsa/asoundlib.h>
 
 TAlsaMixerDriver::TAlsaMixerDriver() = default;
 TAlsaMixerDriver::~TAlsaMixerDriver() = default;
-uint32_t TAlsaMixerDriver::GetNumDevs() { return 0; }
-TMMResult TAlsaMixerDriver::GetDevCaps(uint32_t, TMixerCaps&) { return MMSYSERR_BADDEVICEID; }
-TMMResult TAlsaMixerDriver::Open(HMIXER&, uint32_t, TMixerWindow*) { return MMSYSERR_BADDEVICEID; }
-TMMResult TAlsaMixerDriver::Close(HMIXER) { return MMSYSERR_INVALHANDLE; }
-TMMResult TAlsaMixerDriver::GetLineInfo(HMIXER, TMixerLine&, uint32_t) { return MMSYSERR_INVALHANDLE; }
-TMMResult TAlsaMixerDriver::GetLineControls(HMIXER, uint32_t, TMixerControl*, uint32_t) { return MMSYSERR_INVALHANDLE; }
-TMMResult TAlsaMixerDriver::GetControlDetails(HMIXER, TMixerControlDetails&, uint32_t) { return MMSYSERR_INVALHANDLE; }
-TMMResult TAlsaMixerDriver::SetControlDetails(HMIXER, const TMixerControlDetails&) { return MMSYSERR_INVALHANDLE; }
-TAlsaDevice* TAlsaMixerDriver::Find(HMIXER) const { return nullptr; }
+
+uint32_t TAlsaMixerDriver::GetNumDevs() {
+  FNames = {"default"};
+  for (int Card = -1; snd_card_next(&Card) == 0 && Card >= 0;) FNames.push_back("hw:" + std::to_string(Card));
+  return static_cast<uint32_t>(FNames.size());
+}
+
+TMMResult TAlsaMixerDriver::GetDevCaps(uint32_t DeviceID, TMixerCaps& Caps) {
+  if (DeviceID >= FNames.size()) return MMSYSERR_BADDEVICEID;
+  // The device is opened to learn its lines; Open takes it over when it
+  // follows for the same ID, as it does in a scan.
+  TMMResult Result;
+  FProbe = TAlsaDevice::Open(FNames[DeviceID], Result);
+  FProbeID = DeviceID;
+  if (!FProbe) return Result;
+  Caps = FProbe->Caps();
+  return MMSYSERR_NOERROR;
+}
+
+TMMResult TAlsaMixerDriver::Open(HMIXER& Handle, uint32_t DeviceID, TMixerWindow* Window) {
+  if (DeviceID >= FNames.size()) return MMSYSERR_BADDEVICEID;
+  std::unique_ptr<TAlsaDevice> Dev;
+  if (FProbe && FProbeID == DeviceID) {
+    Dev = std::move(FProbe);
+  } else {
+    TMMResult Result;
+    Dev = TAlsaDevice::Open(FNames[DeviceID], Result);
+    if (!Dev) return Result;
+  }
+  FProbe.reset();
+  Handle = FNextHandle++;
+  Dev->Watch(Window, Handle);
+  FDevices[Handle] = std::move(Dev);
+  return MMSYSERR_NOERROR;
+}
+
+TMMResult TAlsaMixerDriver::Close(HMIXER Handle) {
+  return FDevices.erase(Handle) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+}
+
+TAlsaDevice* TAlsaMixerDriver::Find(HMIXER Handle) const {
+  auto It = FDevices.find(Handle);
+  return It == FDevices.end() ? nullptr : It->second.get();
+}
+
+TMMResult TAlsaMixerDriver::GetLineInfo(HMIXER Handle, TMixerLine& Line, uint32_t Flags) {
+  TAlsaDevice* Dev = Find(Handle);
+  return Dev ? Dev->GetLineInfo(Line, Flags) : MMSYSERR_INVALHANDLE;
+}
+
+TMMResult TAlsaMixerDriver::GetLineControls(HMIXER Handle, uint32_t LineID, TMixerControl* Controls, uint32_t Count) {
+  TAlsaDevice* Dev = Find(Handle);
+  return Dev ? Dev->GetLineControls(LineID, Controls, Count) : MMSYSERR_INVALHANDLE;
+}
+
+TMMResult TAlsaMixerDriver::GetControlDetails(HMIXER Handle, TMixerControlDetails& Details, uint32_t Flags) {
+  TAlsaDevice* Dev = Find(Handle);
+  return Dev ? Dev->GetDetails(Details, Flags) : MMSYSERR_INVALHANDLE;
+}
+
+TMMResult TAlsaMixerDriver::SetControlDetails(HMIXER Handle, const TMixerControlDetails& Details) {
+  TAlsaDevice* Dev = Find(Handle);
+  return Dev ? Dev->SetDetails(Details) : MMSYSERR_INVALHANDLE;
+}

@@ -5,6 +5,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class TAlsaDevice;
 
@@ -27,6 +29,9 @@ class TAlsaMixerDriver : public TMixerDriver {
  private:
   TAlsaDevice* Find(HMIXER Handle) const;
 
+  std::vector<std::string> FNames;  // ALSA names by device ID
   std::map<HMIXER, std::unique_ptr<TAlsaDevice>> FDevices;
+  std::unique_ptr<TAlsaDevice> FProbe;  // opened by GetDevCaps
+  uint32_t FProbeID = 0;
   HMIXER FNextHandle = 1;
 };

@@ -1,0 +1,109 @@
+// Control values. Reads come from alsa-lib's cache of the element (kept
+// current by the change events), so they cost no system call. A value
+// written reads back as written while the element still holds the raw values
+// that write produced: otherwise a coarse raw range would turn every
+// unchanged volume write into a real write and a change event.
+#include "platform/AlsaDevice.h"
+#include "platform/AlsaScale.h"
+
+#include <algorithm>
+
+int TAlsaDevice::ReadRaw(const TControl& C, std::vector<long>& Raw) const {
+  snd_mixer_elem_t* E = FElems[C.Elem];
+  Raw.assign(C.Channels.size(), 0);
+  for (size_t I = 0; I < C.Channels.size(); ++I) {
+    int Error;
+    if (C.Switch) {
+      int On = 0;
+      Error = C.Capture ? snd_mixer_selem_get_capture_switch(E, C.Channels[I], &On)
+                        : snd_mixer_selem_get_playback_switch(E, C.Channels[I], &On);
+      Raw[I] = On;
+    } else {
+      Error = C.Capture ? snd_mixer_selem_get_capture_volume(E, C.Channels[I], &Raw[I])
+                        : snd_mixer_selem_get_playback_volume(E, C.Channels[I], &Raw[I]);
+    }
+    if (Error < 0) return Error;
+  }
+  return 0;
+}
+
+int TAlsaDevice::WriteValues(TControl& C, const uint32_t* Values, uint32_t Count) {
+  snd_mixer_elem_t* E = FElems[C.Elem];
+  // One value, or all alike: a single write of the element.
+  const bool All = Count == 1 || std::all_of(Values, Values + Count, [&](uint32_t V) { return V == Values[0]; });
+  auto Raw = [&](uint32_t V) { return C.Switch ? long{V == 0} : AlsaValueToRaw(V, C.Min, C.Max); };
+  int Error = 0;
+  if (All) {
+    const long R = Raw(Values[0]);
+    if (C.Switch)
+      Error = C.Capture ? snd_mixer_selem_set_capture_switch_all(E, static_cast<int>(R))
+                        : snd_mixer_selem_set_playback_switch_all(E, static_cast<int>(R));
+    else
+      Error = C.Capture ? snd_mixer_selem_set_capture_volume_all(E, R) : snd_mixer_selem_set_playback_volume_all(E, R);
+  } else {
+    for (size_t I = 0; I < C.Channels.size() && Error >= 0; ++I) {
+      const long R = Raw(Values[I]);
+      if (C.Switch)
+        Error = C.Capture ? snd_mixer_selem_set_capture_switch(E, C.Channels[I], static_cast<int>(R))
+                          : snd_mixer_selem_set_playback_switch(E, C.Channels[I], static_cast<int>(R));
+      else
+        Error = C.Capture ? snd_mixer_selem_set_capture_volume(E, C.Channels[I], R)
+                          : snd_mixer_selem_set_playback_volume(E, C.Channels[I], R);
+    }
+  }
+  if (Error < 0) return Error;
+  std::vector<long> Now;
+  if (!C.Switch && ReadRaw(C, Now) == 0) {
+    for (size_t I = 0; I < C.Channels.size(); ++I) {
+      C.Written[I] = All ? Values[0] : Values[I];
+      C.WrittenRaw[I] = Now[I];
+      C.Remembered[I] = true;
+    }
+  }
+  return 0;
+}
+
+TMMResult TAlsaDevice::GetDetails(TMixerControlDetails& Details, uint32_t Flags) {
+  if (FGone) return MMSYSERR_NODRIVER;
+  if (Flags == MIXER_GETCONTROLDETAILSF_LISTTEXT) return MMSYSERR_INVALPARAM;  // no list controls here
+  if (Flags != MIXER_GETCONTROLDETAILSF_VALUE) return MMSYSERR_INVALFLAG;
+  TControl* C = FindControl(Details.dwControlID);
+  if (!C || !FElems[C->Elem]) return MIXERR_INVALCONTROL;
+  const size_t N = Details.cChannels;
+  if (Details.cbDetails != 4 || !Details.paDetails || Details.cMultipleItems != 0 ||
+      (N != 1 && N != C->Channels.size()))
+    return MMSYSERR_INVALPARAM;
+  std::vector<long> Raw;
+  if (const int Error = ReadRaw(*C, Raw); Error < 0) return AlsaResult(Error);
+  std::vector<uint32_t> Values(Raw.size());
+  for (size_t I = 0; I < Raw.size(); ++I) {
+    if (C->Switch)
+      Values[I] = Raw[I] ? 0 : 1;  // muted = switch off
+    else
+      Values[I] = C->Remembered[I] && Raw[I] == C->WrittenRaw[I] ? C->Written[I] : AlsaRawToValue(Raw[I], C->Min, C->Max);
+  }
+  auto* Out = static_cast<uint32_t*>(Details.paDetails);
+  if (N == 1)
+    Out[0] = C->Switch ? Values[0] : *std::max_element(Values.begin(), Values.end());
+  else
+    std::copy(Values.begin(), Values.end(), Out);
+  return MMSYSERR_NOERROR;
+}
+
+TMMResult TAlsaDevice::SetDetails(const TMixerControlDetails& Details) {
+  if (FGone) return MMSYSERR_NODRIVER;
+  TControl* C = FindControl(Details.dwControlID);
+  if (!C || !FElems[C->Elem]) return MIXERR_INVALCONTROL;
+  const size_t N = Details.cChannels;
+  if (Details.cbDetails != 4 || !Details.paDetails || Details.cMultipleItems != 0 ||
+      (N != 1 && N != C->Channels.size()))
+    return MMSYSERR_INVALPARAM;
+  if (const int Error = WriteValues(*C, static_cast<const uint32_t*>(Details.paDetails), static_cast<uint32_t>(N));
+      Error < 0) {
+    const TMMResult Result = AlsaResult(Error);
+    if (Result == MMSYSERR_NODRIVER) MarkGone();
+    return Result;
+  }
+  QueueCheck(C->Elem);
+  return MMSYSERR_NOERROR;
+}

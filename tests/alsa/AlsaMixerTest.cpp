@@ -1,0 +1,196 @@
+// The mixer over the real ALSA "default" device, inside a private PulseAudio
+// server with a null sink (see CMakeLists.txt); outside changes by pactl.
+#include "mixer/Mixers.h"
+#include "platform/AlsaMixerDriver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+
+namespace {
+
+// Passes every call on and counts the writes.
+class TCountingDriver : public TMixerDriver {
+ public:
+  explicit TCountingDriver(TMixerDriver* Real) : Real(Real) {}
+  int Writes = 0;
+  uint32_t GetNumDevs() override { return Real->GetNumDevs(); }
+  TMMResult GetDevCaps(uint32_t Id, TMixerCaps& Caps) override { return Real->GetDevCaps(Id, Caps); }
+  TMMResult Open(HMIXER& H, uint32_t Id, TMixerWindow* W) override { return Real->Open(H, Id, W); }
+  TMMResult Close(HMIXER H) override { return Real->Close(H); }
+  TMMResult GetLineInfo(HMIXER H, TMixerLine& L, uint32_t F) override { return Real->GetLineInfo(H, L, F); }
+  TMMResult GetLineControls(HMIXER H, uint32_t Id, TMixerControl* C, uint32_t N) override {
+    return Real->GetLineControls(H, Id, C, N);
+  }
+  TMMResult GetControlDetails(HMIXER H, TMixerControlDetails& D, uint32_t F) override {
+    return Real->GetControlDetails(H, D, F);
+  }
+  TMMResult SetControlDetails(HMIXER H, const TMixerControlDetails& D) override {
+    ++Writes;
+    return Real->SetControlDetails(H, D);
+  }
+
+ private:
+  TMixerDriver* Real;
+};
+
+QString Pactl(const QStringList& Args) {
+  QProcess P;
+  P.start("pactl", Args);
+  P.waitForFinished(10000);
+  EXPECT_EQ(P.exitCode(), 0) << Args.join(' ').toStdString();
+  return QString::fromUtf8(P.readAllStandardOutput());
+}
+
+// Runs the event loop until Done or the timeout; true when Done.
+template <class F>
+bool WaitFor(F&& Done, int TimeoutMs = 3000) {
+  QElapsedTimer T;
+  T.start();
+  while (!Done()) {
+    if (T.elapsed() > TimeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+void Spin(int Ms) {
+  WaitFor([] { return false; }, Ms);
+}
+
+class AlsaMixer : public ::testing::Test {
+ protected:
+  TAlsaMixerDriver Alsa;
+  TCountingDriver Driver{&Alsa};
+  TMixer Mixer{&Driver};
+  std::vector<TMixerCtrl*> Events;
+
+  void SetUp() override {
+    Pactl({"set-sink-volume", "murel_null", "100%"});
+    Pactl({"set-sink-mute", "murel_null", "0"});
+    Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
+    Mixer.OnControlChange = [this](TMixer*, TMixerDev*, TMixerItem*, TMixerCtrl* Ctrl) { Events.push_back(Ctrl); };
+    Mixer.Loaded();
+    Spin(100);
+    Events.clear();
+  }
+  TMixerItem* Master() { return Mixer.MasterItem(); }
+};
+
+TEST_F(AlsaMixer, DefaultDeviceHasASpeakersLineWithVolumeAndMute) {
+  ASSERT_GE(Mixer.DevCount(), 1);
+  ASSERT_NE(Master(), nullptr);
+  EXPECT_FALSE(Mixer.CurrentDev()->Name.empty());
+  EXPECT_EQ(Master()->Name, "Master");
+  EXPECT_EQ(Master()->Channels, 2);
+  ASSERT_TRUE(Master()->HasVolume());
+  ASSERT_TRUE(Master()->HasMute());
+  EXPECT_FALSE(Master()->VolumeCtrl()->Flags.Contains(cfUniform));
+  EXPECT_EQ(Mixer.GetMasterVolume(), 100);
+  EXPECT_FALSE(Mixer.GetMasterMute());
+}
+
+TEST_F(AlsaMixer, EveryPercentReadsBackAndAnUnchangedWriteDoesNothing) {
+  ASSERT_NE(Master(), nullptr);
+  for (int P = 0; P <= 100; ++P) {
+    Mixer.SetMasterVolume(P);
+    ASSERT_EQ(Mixer.GetMasterVolume(), P);
+    ASSERT_TRUE(WaitFor([&] { return !Events.empty(); })) << P;
+    Spin(20);  // let the server's echo of the write come back
+    ASSERT_EQ(Mixer.GetMasterVolume(), P);
+    ASSERT_EQ(Events, std::vector<TMixerCtrl*>{Master()->VolumeCtrl()}) << P;
+    Events.clear();
+    const int Writes = Driver.Writes;
+    Mixer.SetMasterVolume(P);
+    Mixer.SetMasterMute(false);
+    Spin(20);
+    ASSERT_EQ(Driver.Writes, Writes) << P;
+    ASSERT_TRUE(Events.empty()) << P;
+  }
+}
+
+TEST_F(AlsaMixer, PactlChangesArriveAsOneEventForTheRightControl) {
+  ASSERT_NE(Master(), nullptr);
+  Pactl({"set-sink-volume", "murel_null", "30%"});
+  ASSERT_TRUE(WaitFor([&] { return !Events.empty(); }));
+  Spin(200);
+  ASSERT_EQ(Events.size(), 1u);
+  EXPECT_EQ(Events[0], Master()->VolumeCtrl());
+  EXPECT_EQ(Mixer.GetMasterVolume(), 30);
+
+  Events.clear();
+  Pactl({"set-sink-mute", "murel_null", "1"});
+  ASSERT_TRUE(WaitFor([&] { return !Events.empty(); }));
+  Spin(200);
+  ASSERT_EQ(Events.size(), 1u);
+  EXPECT_EQ(Events[0], Master()->MuteCtrl());
+  EXPECT_TRUE(Mixer.GetMasterMute());
+  EXPECT_EQ(Driver.Writes, 0);
+}
+
+TEST_F(AlsaMixer, BalanceSetOutsideSurvivesSetMasterVolume) {
+  ASSERT_NE(Master(), nullptr);
+  Pactl({"set-sink-volume", "murel_null", "60%", "30%"});
+  ASSERT_TRUE(WaitFor([&] { return !Events.empty(); }));
+  EXPECT_EQ(Mixer.GetMasterVolume(), 60);
+  EXPECT_NEAR(Master()->BalanceRatio, 0.5, 0.001);
+  Mixer.SetMasterVolume(80);
+  Spin(100);
+  const QString Out = Pactl({"get-sink-volume", "murel_null"});
+  const auto M = QRegularExpression("front-left: \\d+ / +(\\d+)% .*front-right: \\d+ / +(\\d+)%").match(Out);
+  ASSERT_TRUE(M.hasMatch()) << Out.toStdString();
+  EXPECT_EQ(M.captured(1).toInt(), 80);
+  EXPECT_EQ(M.captured(2).toInt(), 40);
+}
+
+double ProcessSeconds() {
+  timespec T{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) / 1e9;
+}
+
+// Ends the sound server of the session; runs in a session of its own.
+TEST(AlsaGone, ServerDeathFailsValueOperationsAndLeavesTheLoopIdle) {
+  TAlsaMixerDriver Driver;
+  TMixer Mixer(&Driver);
+  Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
+  int Gone = 0;
+  Mixer.OnDeviceGone = [&](TMixer*, TMixerDev* Dev) { Gone += Dev == Mixer.CurrentDev(); };
+  Mixer.Loaded();
+  ASSERT_NE(Mixer.MasterItem(), nullptr);
+  Mixer.SetMasterVolume(40);
+
+  QFile Pids(qEnvironmentVariable("MUREL_SESSION_DIR") + "/pids");
+  ASSERT_TRUE(Pids.open(QIODevice::ReadOnly));
+  const auto Server = QRegularExpression("^pulseaudio (\\d+)$", QRegularExpression::MultilineOption)
+                          .match(QString::fromUtf8(Pids.readAll()));
+  ASSERT_TRUE(Server.hasMatch());
+  ASSERT_EQ(kill(Server.captured(1).toInt(), SIGKILL), 0);
+
+  ASSERT_TRUE(WaitFor([&] { return Gone > 0; }, 5000));
+  for (auto Call : std::initializer_list<std::function<void()>>{[&] { Mixer.GetMasterVolume(); },
+                                                                [&] { Mixer.SetMasterVolume(90); },
+                                                                [&] { Mixer.GetMasterMute(); }}) {
+    try {
+      Call();
+      ADD_FAILURE() << "no EMixerError";
+    } catch (const EMixerError& E) {
+      EXPECT_EQ(E.ErrorCode, 6u);
+      EXPECT_EQ(std::string(E.what()).rfind("デバイスドライバがありません(Master ", 0), 0u) << E.what();
+    }
+  }
+  const double Before = ProcessSeconds();
+  Spin(1000);
+  EXPECT_LT(ProcessSeconds() - Before, 0.1);  // a readable descriptor left watched would burn a full second
+  EXPECT_EQ(Gone, 1);
+}
+
+}  // namespace
