@@ -11,11 +11,13 @@ TEST(SkinColor, SixHexDigitsRedFirstAndWhiteForAnythingElse) {
     const char* Text;
     QRgb Rgb;
   } Cases[] = {
-      {"FF0000", 0xFF0000}, {"ff0000", 0xFF0000}, {"0000FF", 0x0000FF}, {"12aB3c", 0x12AB3C},
-      {"ff", 0x0000FF},                                   // short text: the low bytes
-      {"1FF0000", 0xFF0000}, {"00000000FF0000", 0xFF0000},  // bits above 23 dropped, zeros lead
-      {"$FF0000", 0xFFFFFF}, {"0xFF0000", 0xFFFFFF},      // no prefix is accepted
-      {"red", 0xFFFFFF}, {"", 0xFFFFFF}, {"FF 00 00", 0xFFFFFF}, {"-1", 0xFFFFFF},
+      {"FF0000", 0xFF0000},    {"ff0000", 0xFF0000},
+      {"0000FF", 0x0000FF},    {"12aB3c", 0x12AB3C},
+      {"ff", 0x0000FF},                                       // short text: the low bytes
+      {"1FF0000", 0xFF0000},   {"00000000FF0000", 0xFF0000},  // bits above 23 dropped, zeros lead
+      {"$FF0000", 0xFFFFFF},   {"0xFF0000", 0xFFFFFF},        // no prefix is accepted
+      {"red", 0xFFFFFF},       {"", 0xFFFFFF},
+      {"FF 00 00", 0xFFFFFF},  {"-1", 0xFFFFFF},
       {"1FFFFFFFF", 0xFFFFFF},  // more than 32 bits is no number
   };
   for (const auto& Case : Cases)
@@ -48,7 +50,8 @@ class SkinDescriptionFile : public ::testing::Test {
 
 TEST_F(SkinDescriptionFile, SilentOrMissingFileKeepsTheLookButNotTheFixedDefaults) {
   for (bool Exists : {false, true}) {
-    const QString File = Exists ? Write("Unrelated=1\r\n") : Dir.path() + QStringLiteral("/none.ini");
+    const QString File =
+        Exists ? Write("Unrelated=1\r\n") : Dir.path() + QStringLiteral("/none.ini");
     const TSkinDescription D = ReadSkinDescription(File, InForce());
     EXPECT_FALSE(D.ExitButton);
     EXPECT_EQ(D.Layout.Meter_X, 500);
@@ -67,22 +70,23 @@ TEST_F(SkinDescriptionFile, SilentOrMissingFileKeepsTheLookButNotTheFixedDefault
 }
 
 TEST_F(SkinDescriptionFile, EveryKeyReachesItsOwnField) {
-  Write("ExitButton=7\r\n"
-        "ExitButton_X=1\r\nExitButton_Y=2\r\nMeter_Min_X=3\r\nMeter_Min_Y=4\r\n"
-        "Meter_X=5\r\nMeter_Y=6\r\nMeter_Max_X=7\r\nMeter_Max_Y=8\r\n"
-        "Str_Vol_X=9\r\nStr_Vol_Y=10\r\nStr_VolVal_X=11\r\nStr_VolVal_Y=12\r\n"
-        "Str_Mute_X=13\r\nStr_Mute_Y=14\r\nCheck_Mute_X=15\r\nCheck_Mute_Y=16\r\n"
-        "Str_Vol_Size=31\r\nStr_Vol_Font=Vol Face\r\nStr_Vol_Font_Bold=1\r\n"
-        "Str_Vol_Caption=音量\r\nStr_Vol_Color=010203\r\n"
-        "Str_VolVal_Size=32\r\nStr_VolVal_Font=Val Face\r\nStr_VolVal_Font_Bold=0\r\n"
-        "Str_VolVal_Color=040506\r\n"
-        "Str_Mute_Size=33\r\nStr_Mute_Font=Mute Face\r\nStr_Mute_Font_Bold=-1\r\n"
-        "Str_Mute_Color=070809\r\n");
+  Write(
+      "ExitButton=7\r\n"
+      "ExitButton_X=1\r\nExitButton_Y=2\r\nMeter_Min_X=3\r\nMeter_Min_Y=4\r\n"
+      "Meter_X=5\r\nMeter_Y=6\r\nMeter_Max_X=7\r\nMeter_Max_Y=8\r\n"
+      "Str_Vol_X=9\r\nStr_Vol_Y=10\r\nStr_VolVal_X=11\r\nStr_VolVal_Y=12\r\n"
+      "Str_Mute_X=13\r\nStr_Mute_Y=14\r\nCheck_Mute_X=15\r\nCheck_Mute_Y=16\r\n"
+      "Str_Vol_Size=31\r\nStr_Vol_Font=Vol Face\r\nStr_Vol_Font_Bold=1\r\n"
+      "Str_Vol_Caption=音量\r\nStr_Vol_Color=010203\r\n"
+      "Str_VolVal_Size=32\r\nStr_VolVal_Font=Val Face\r\nStr_VolVal_Font_Bold=0\r\n"
+      "Str_VolVal_Color=040506\r\n"
+      "Str_Mute_Size=33\r\nStr_Mute_Font=Mute Face\r\nStr_Mute_Font_Bold=-1\r\n"
+      "Str_Mute_Color=070809\r\n");
   const TSkinDescription D = ReadSkinDescription(Path, InForce());
   const TPanelLayout& L = D.Layout;
   EXPECT_TRUE(D.ExitButton);
-  const int32_t Got[] = {L.ExitButton_X, L.ExitButton_Y, L.Meter_Min_X, L.Meter_Min_Y,
-                         L.Meter_X,      L.Meter_Y,      L.Meter_Max_X, L.Meter_Max_Y,
+  const int32_t Got[] = {L.ExitButton_X, L.ExitButton_Y, L.Meter_Min_X,  L.Meter_Min_Y,
+                         L.Meter_X,      L.Meter_Y,      L.Meter_Max_X,  L.Meter_Max_Y,
                          L.Str_Vol_X,    L.Str_Vol_Y,    L.Str_VolVal_X, L.Str_VolVal_Y,
                          L.Str_Mute_X,   L.Str_Mute_Y,   L.Check_Mute_X, L.Check_Mute_Y};
   for (int I = 0; I < 16; ++I) EXPECT_EQ(Got[I], I + 1) << "key " << I;

@@ -39,7 +39,8 @@ class Skin : public PanelFixture {
   // A panel that applies Folder at start-up.
   void StartWith(const QString& Folder, bool LeftCorner = true) {
     Driver.AddUsualDevice();
-    WriteIni(QStringLiteral("UseSkin=1\nSkinDir=%1\nWindowPos=%2").arg(Folder).arg(LeftCorner ? 1 : 0));
+    WriteIni(
+        QStringLiteral("UseSkin=1\nSkinDir=%1\nWindowPos=%2").arg(Folder).arg(LeftCorner ? 1 : 0));
     Create();
   }
   // Folder applied from the settings dialog's skin box.
@@ -52,23 +53,25 @@ class Skin : public PanelFixture {
 };
 
 TEST_F(Skin, DescriptionOnlyAtStartUpInTheTopRightCornerTakesTheRightHandLeftEdges) {
-  const QString Folder = MakeSkin("a", "Meter_Min_X=1\r\nMeter_Min_Y=2\r\nMeter_X=3\r\nMeter_Y=4\r\n"
-                                       "Meter_Max_X=5\r\nMeter_Max_Y=6\r\nStr_Vol_X=7\r\nStr_Vol_Y=8\r\n"
-                                       "Str_VolVal_X=9\r\nStr_VolVal_Y=10\r\nStr_Mute_X=11\r\n"
-                                       "Str_Mute_Y=12\r\nCheck_Mute_X=13\r\nCheck_Mute_Y=14\r\n"
-                                       "ExitButton=1\r\nExitButton_X=15\r\nExitButton_Y=16\r\n"
-                                       "Str_Vol_Caption=Vol\r\n");
+  const QString Folder = MakeSkin("a",
+                                  "Meter_Min_X=1\r\nMeter_Min_Y=2\r\nMeter_X=3\r\nMeter_Y=4\r\n"
+                                  "Meter_Max_X=5\r\nMeter_Max_Y=6\r\nStr_Vol_X=7\r\nStr_Vol_Y=8\r\n"
+                                  "Str_VolVal_X=9\r\nStr_VolVal_Y=10\r\nStr_Mute_X=11\r\n"
+                                  "Str_Mute_Y=12\r\nCheck_Mute_X=13\r\nCheck_Mute_Y=14\r\n"
+                                  "ExitButton=1\r\nExitButton_X=15\r\nExitButton_Y=16\r\n"
+                                  "Str_Vol_Caption=Vol\r\n");
   StartWith(Folder, false);
   EXPECT_FALSE(Panel->SkinLoaded);
   EXPECT_EQ(Panel->Label_Vol->text(), QStringLiteral("Vol"));
   struct {
     QWidget* Control;
     QPoint Pos;
-  } Cases[] = {{Panel->Image_Min, {10, 2}},     {Panel->Image_VolMeter, {25, 4}},
-               {Panel->Image_Max, {184, 6}},    {Panel->Label_Vol, {178, 8}},
+  } Cases[] = {{Panel->Image_Min, {10, 2}},      {Panel->Image_VolMeter, {25, 4}},
+               {Panel->Image_Max, {184, 6}},     {Panel->Label_Vol, {178, 8}},
                {Panel->Label_VolVal, {222, 10}}, {Panel->Label_Mute, {30, 12}},
                {Panel->CheckBox_Mute, {12, 14}}, {Panel->Button_Exit, {236, 16}}};
-  for (const auto& Case : Cases) EXPECT_EQ(Case.Control->pos(), Case.Pos) << Case.Control->metaObject()->className();
+  for (const auto& Case : Cases)
+    EXPECT_EQ(Case.Control->pos(), Case.Pos) << Case.Control->metaObject()->className();
 
   // The same skin from the dialog keeps its own positions.
   TickSkinBox(Folder);
@@ -85,8 +88,9 @@ TEST_F(Skin, TheBackgroundGivesThePanelItsSize) {
 }
 
 TEST_F(Skin, ColoursAndBoldFlagsReachTheirLabelsAndSilentSizesKeepTheBuiltInOnes) {
-  StartWith(MakeSkin("a", "Str_Vol_Color=FF0000\r\nStr_VolVal_Color=ff0000\r\n"
-                          "Str_Mute_Color=$FF0000\r\nStr_Vol_Font_Bold=1\r\n"));
+  StartWith(MakeSkin("a",
+                     "Str_Vol_Color=FF0000\r\nStr_VolVal_Color=ff0000\r\n"
+                     "Str_Mute_Color=$FF0000\r\nStr_Vol_Font_Bold=1\r\n"));
   EXPECT_EQ(Colour(Panel->Label_Vol), QColor(Qt::red));
   EXPECT_EQ(Colour(Panel->Label_VolVal), QColor(Qt::red));
   EXPECT_EQ(Colour(Panel->Label_Mute), QColor(Qt::white));
@@ -131,14 +135,15 @@ TEST_F(Skin, SkinBOverSkinAKeepsWhatBIsSilentAboutButTheFixedDefaults) {
 }
 
 TEST_F(Skin, RestoringGivesBackTheBuiltInLookForTheCorner) {
-  StartWith(MakeSkin("a",
-                     "Meter_X=40\r\nStr_Vol_Caption=A\r\nStr_Vol_Size=20\r\nStr_Vol_Font=DejaVu Serif\r\n"
-                     "Str_Vol_Color=00FF00\r\n",
-                     {{"BackGround.bmp", {300, 100}},
-                      {"VolumeMeter.bmp", {200, 40}},
-                      {"VolumeMin.bmp", {9, 40}},
-                      {"VolumeMax.bmp", {9, 40}},
-                      {"PositionBar.bmp", {4, 44}}}));
+  StartWith(
+      MakeSkin("a",
+               "Meter_X=40\r\nStr_Vol_Caption=A\r\nStr_Vol_Size=20\r\nStr_Vol_Font=DejaVu Serif\r\n"
+               "Str_Vol_Color=00FF00\r\n",
+               {{"BackGround.bmp", {300, 100}},
+                {"VolumeMeter.bmp", {200, 40}},
+                {"VolumeMin.bmp", {9, 40}},
+                {"VolumeMax.bmp", {9, 40}},
+                {"PositionBar.bmp", {4, 44}}}));
   Panel->Settings.WindowPos = false;
   Panel->RestoreDefaultSkin();
 
@@ -200,9 +205,11 @@ TEST_F(Skin, PlacingTheControlsMakesTheMixerReportWithoutMovingTheVolume) {
     Panel = std::make_unique<TForm_murelMain>(&Recorder);
     Recorder.Written.clear();
     Panel->PlaceControls(true);
-    EXPECT_EQ(Recorder.Written, (std::vector<uint32_t>{ValueOf(Case.Seen[0]), ValueOf(Case.Seen[1])}))
+    EXPECT_EQ(Recorder.Written,
+              (std::vector<uint32_t>{ValueOf(Case.Seen[0]), ValueOf(Case.Seen[1])}))
         << Case.Percent;
-    EXPECT_EQ(Recorder.Devices[0].Volume().Values, (std::vector<uint32_t>(2, ValueOf(Case.Percent))));
+    EXPECT_EQ(Recorder.Devices[0].Volume().Values,
+              (std::vector<uint32_t>(2, ValueOf(Case.Percent))));
     Panel.reset();
   }
 }
@@ -224,7 +231,8 @@ TEST_F(Skin, AnUndecodableBitmapIsReportedOnceAndTheRestOfTheSkinApplies) {
   StartWith(Folder);
 
   ASSERT_EQ(Errors.size(), 1);
-  EXPECT_TRUE(Errors[0].contains(Folder + QStringLiteral("BackGround.bmp"))) << Errors[0].toStdString();
+  EXPECT_TRUE(Errors[0].contains(Folder + QStringLiteral("BackGround.bmp")))
+      << Errors[0].toStdString();
   EXPECT_TRUE(Errors[0].contains(QStringLiteral("VolumeMax.bmp")));
   EXPECT_FALSE(Errors[0].contains(QStringLiteral("VolumeMeter.bmp")));
   EXPECT_TRUE(Panel->SkinLoaded);
