@@ -76,9 +76,18 @@ void TForm_murelMain::CreateComponents() {
   Button_Exit->setContentsMargins(0, 0, 0, 0);
   Button_Exit->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
 
-  Image_BG->OnMouseMove = [this] { Image_BGMouseMove(); };
-  Image_Min->OnMouseMove = [this] { Image_MinMouseMove(); };
-  Image_Max->OnMouseMove = [this] { Image_MaxMouseMove(); };
+  Image_BG->OnMouseMove = [this] {
+    Wake();
+    Image_BGMouseMove();
+  };
+  Image_Min->OnMouseMove = [this] {
+    Wake();
+    Image_MinMouseMove();
+  };
+  Image_Max->OnMouseMove = [this] {
+    Wake();
+    Image_MaxMouseMove();
+  };
   connect(CheckBox_Mute, &QCheckBox::toggled, this, [this] { CallHandler([this] { CheckBox_MuteClick(); }); });
   connect(Button_Exit, &QPushButton::clicked, this, [this] { Button_ExitClick(); });
 
@@ -88,6 +97,8 @@ void TForm_murelMain::CreateComponents() {
   Timer1->OnTimer = [this] { Timer1Timer(); };
   Timer_Hide->OnTimer = [this] { Timer_HideTimer(); };
   Timer_Show->OnTimer = [this] { Timer_ShowTimer(); };
+  Timer_Wake = new TTimer(this, 250, false);
+  Timer_Wake->OnTimer = [this] { Timer_WakeTimer(); };
 
   PopupMenu1 = new QMenu(this);
   PopUp_AlwaysShow = PopupMenu1->addAction(QStringLiteral("常に表示(&V)"));
@@ -105,6 +116,7 @@ void TForm_murelMain::CreateComponents() {
     PopUp_AlwaysShow->setChecked(!PopUp_AlwaysShow->isChecked());
     CallHandler([this] { PopUp_AlwaysShowClick(); });
   });
+  connect(PopUp_AlwaysShow, &QAction::toggled, this, [this] { Wake(); });
   connect(Popup_Setting, &QAction::triggered, this, [this] { Popup_SettingClick(); });
   connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
 

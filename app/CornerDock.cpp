@@ -27,11 +27,13 @@ void TForm_murelMain::CornerStep() {
     if (P.x() < RightEdge() - PanelWidth) InCorner = false;
     if (P.y() > PanelHeight) InCorner = false;
   }
+  Quiet.RefreshedAway = Quiet.RefreshedInside = false;
   if (AlwaysShow()) {
     SetBounds(Left(), Top(), PanelWidth, PanelHeight);
     return;
   }
   if (InCorner) {
+    Quiet.RefreshedInside = true;
     LastInsideTick = Desk.GetTickCount();
     Timer_Hide->SetEnabled(false);
   }
@@ -48,6 +50,7 @@ void TForm_murelMain::CornerStep() {
   if (P == HotSpot) {
     Timer_Show->SetEnabled(true);
   } else {
+    Quiet.RefreshedAway = true;
     LastAwayTick = Desk.GetTickCount();
     Timer_Show->SetEnabled(false);
   }

@@ -5,6 +5,7 @@
 #include "app/Unit_Main.h"
 #include "mixer/Mixers.h"
 #include "platform/ErrorBox.h"
+#include "platform/Platform.h"
 #include "platform/ProgramPath.h"
 #include "platform/QuitSignals.h"
 #include "platform/TImage.h"
@@ -34,12 +35,15 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
   Mixer1->Target->LineType = TMixerLineTypes{dtSpeakers};
   Mixer1->OnControlChange = [this](TMixer* Sender, TMixerDev* Dev, TMixerItem* Item,
                                    TMixerCtrl* Ctrl) {
+    Wake();
     CallHandler([&] { Mixer1ControlChange(Sender, Dev, Item, Ctrl); });
   };
+  Mixer1->OnLineChange = [this](TMixer*, TMixerDev*, TMixerItem*) { Wake(); };
   // The form has finished loading: the mixer scans before FormCreate.
   Mixer1->Loaded();
   FormCreate();
   QuitSignals = new TQuitSignals([this] { Close(); }, this);
+  RawInput = Platform().WatchRawInput([this] { Wake(); });
 }
 
 TForm_murelMain::~TForm_murelMain() { FormDestroy(); }

@@ -3,6 +3,7 @@
 // of the primary screen. It owns the mixer, the tray icon, the popup menu and
 // the three timers that drive the whole program.
 #include "app/PanelLayout.h"
+#include "app/Quiescence.h"
 #include "platform/TForm.h"
 #include "settings/Settings.h"
 
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <exception>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -144,6 +146,14 @@ class TForm_murelMain : public TForm {
   // Image_VolBar centred vertically on the meter.
   void CentreBar();
 
+  // The tick sleeps while the next one could change nothing, and wakes on
+  // raw input, a mixer notification, a change of settings, mode or bounds,
+  // or when the slow poll of Timer_Wake finds the pointer warped.
+  TTimer* Timer_Wake = nullptr;
+  void Wake();
+  bool Asleep() const { return Quiet.Asleep; }
+  void Timer_WakeTimer();
+
   // A mixer failure inside the tick: shown once, not on every tick and never
   // stacked; armed again once the mixer has answered.
   void ReportTickError(const std::exception& Error);
@@ -155,9 +165,16 @@ class TForm_murelMain : public TForm {
   bool DragByBackground() override;
   void wheelEvent(QWheelEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void BoundsChanged() override { Wake(); }
 
  private:
   void CreateComponents();
+  void AfterTick();
+  TTickInput ReadTickInput() const;
+  TTickOutput ReadTickOutput() const;
+  bool KeysHeldInActivation() const;
+  TQuiescence Quiet;
+  std::unique_ptr<QObject> RawInput;
   int WheelRemainder = 0;
   bool Closed = false;
   TQuitSignals* QuitSignals = nullptr;

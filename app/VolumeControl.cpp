@@ -92,6 +92,7 @@ void TForm_murelMain::Mixer1ControlChange(TMixer*, TMixerDev*, TMixerItem*, TMix
 }
 
 void TForm_murelMain::wheelEvent(QWheelEvent* Event) {
+  Wake();
   // One event per full notch of 120; a remainder waits for the next delta.
   WheelRemainder += Event->angleDelta().y();
   for (; WheelRemainder >= 120; WheelRemainder -= 120) CallHandler([this] { FormMouseWheelUp(); });
@@ -101,8 +102,10 @@ void TForm_murelMain::wheelEvent(QWheelEvent* Event) {
 }
 
 bool TForm_murelMain::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == CheckBox_Mute && Event->type() == QEvent::MouseMove)
+  if (Watched == CheckBox_Mute && Event->type() == QEvent::MouseMove) {
+    Wake();
     CallHandler([this] { CheckBox_MuteMouseMove(); });
+  }
   return TForm::eventFilter(Watched, Event);
 }
 
@@ -114,9 +117,11 @@ void TForm_murelMain::Timer1Timer() {
       ReportTickError(Error);
     }
   };
+  Quiet.LastTickAt = Platform().GetTickCount();
   if (Settings.HideMode) Step(&TForm_murelMain::HideModeTick);
   Step(&TForm_murelMain::MeterTracking);
   CornerStep();
+  AfterTick();
 }
 
 void TForm_murelMain::ReportTickError(const std::exception& Error) {

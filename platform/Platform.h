@@ -8,11 +8,14 @@
 // implementation says it is stale (the real one: after a millisecond), so a
 // 10 ms tick that reads the cursor three times costs one X round trip, and an
 // idle tick with Ctrl up makes no key-map query at all.
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 // Virtual-key codes, kept as our own key identifiers.
 enum TVirtualKey : int {
@@ -51,6 +54,15 @@ class TPlatform {
   virtual QRect ScreenRect() = 0;
   // The primary screen less the panels of the desktop.
   virtual QRect WorkArea() = 0;
+
+  // Calls OnInput after raw pointer motion, a key or a button anywhere on
+  // the desktop, whichever window has the focus, for as long as the caller
+  // keeps the returned watch. Null when the desktop cannot tell; the caller
+  // must then keep polling.
+  virtual std::unique_ptr<QObject> WatchRawInput(std::function<void()> OnInput) {
+    (void)OnInput;
+    return nullptr;
+  }
 
   int PointerQueries() const { return FPointerQueries; }
   int KeymapQueries() const { return FKeymapQueries; }

@@ -1,5 +1,7 @@
 #include "platform/QtPlatform.h"
 
+#include "platform/RawInputWatch.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -53,6 +55,11 @@ std::vector<int> KeycodesOf(::Display* Dpy, const std::vector<KeySym>& Syms) {
 TQtPlatform::TQtPlatform() : Display(X11Display()) {
   if (auto* Dpy = static_cast<::Display*>(Display))
     for (int Key : {VK_UP, VK_DOWN, VK_M, VK_SUBTRACT}) Keycodes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
+}
+
+std::unique_ptr<QObject> TQtPlatform::WatchRawInput(std::function<void()> OnInput) {
+  if (!Display) return nullptr;
+  return TRawInputWatch::Create(std::move(OnInput));
 }
 
 bool TQtPlatform::SnapshotStale() {

@@ -13,6 +13,7 @@ class TQtPlatform final : public TPlatform {
   uint32_t GetTickCount() override;
   QRect ScreenRect() override;
   QRect WorkArea() override;
+  std::unique_ptr<QObject> WatchRawInput(std::function<void()> OnInput) override;
 
  protected:
   TPointerState QueryPointer() override;

@@ -19,6 +19,7 @@ void TForm::SetBounds(int NewLeft, int NewTop, int NewWidth, int NewHeight) {
   FWidth = NewWidth;
   FHeight = NewHeight;
   Apply();
+  BoundsChanged();
 }
 
 void TForm::Show() {

@@ -36,6 +36,8 @@ class TForm : public QWidget {
   // The position the window takes instead of the proposed one; the width
   // and height are still the current ones when it is called.
   virtual QPoint PositionChanging(QPoint Proposed) { return Proposed; }
+  // Called after the bounds have changed.
+  virtual void BoundsChanged() {}
   // True when a left-button press on the form's own surface starts a drag.
   virtual bool DragByBackground() { return false; }
 

@@ -5,6 +5,12 @@ TFakePlatform::TFakePlatform() { SetPlatform(this); }
 TFakePlatform::~TFakePlatform() { SetPlatform(nullptr); }
 
 void TFakePlatform::SetCursor(QPoint Pos) {
+  const bool Moved = Pos != Cursor;
+  Warp(Pos);
+  if (Moved) RawEvent();
+}
+
+void TFakePlatform::Warp(QPoint Pos) {
   Cursor = Pos;
   Changed = true;
 }
@@ -12,22 +18,38 @@ void TFakePlatform::SetCursor(QPoint Pos) {
 void TFakePlatform::Press(int VirtualKey) {
   Keys.set(static_cast<size_t>(VirtualKey & 0xFF));
   Changed = true;
+  RawEvent();
 }
 
 void TFakePlatform::Release(int VirtualKey) {
   Keys.reset(static_cast<size_t>(VirtualKey & 0xFF));
   Changed = true;
+  RawEvent();
 }
 
 void TFakePlatform::ReleaseAll() {
   Keys.reset();
   LeftDown = false;
   Changed = true;
+  RawEvent();
 }
 
 void TFakePlatform::SetLeftButton(bool Down) {
   LeftDown = Down;
   Changed = true;
+  RawEvent();
+}
+
+void TFakePlatform::RawEvent() {
+  if (OnRawInput) OnRawInput();
+}
+
+std::unique_ptr<QObject> TFakePlatform::WatchRawInput(std::function<void()> OnInput) {
+  if (!RawInputAvailable) return nullptr;
+  OnRawInput = std::move(OnInput);
+  auto Watch = std::make_unique<QObject>();
+  QObject::connect(Watch.get(), &QObject::destroyed, [this] { OnRawInput = nullptr; });
+  return Watch;
 }
 
 void TFakePlatform::SetTick(uint32_t Value) {

@@ -13,8 +13,11 @@ class TFakePlatform final : public TPlatform {
   TFakePlatform(const TFakePlatform&) = delete;
   TFakePlatform& operator=(const TFakePlatform&) = delete;
 
+  // Moves the cursor as the mouse does: raw input watchers hear of it.
   void SetCursor(QPoint Pos);
   void SetCursor(int X, int Y) { SetCursor(QPoint(X, Y)); }
+  // Moves the cursor as a warp does: no raw event.
+  void Warp(QPoint Pos);
   void Press(int VirtualKey);
   void Release(int VirtualKey);
   void ReleaseAll();
@@ -24,6 +27,9 @@ class TFakePlatform final : public TPlatform {
   void SetScreen(QRect Screen, QRect Work);
 
   uint32_t GetTickCount() override { return Tick; }
+  std::unique_ptr<QObject> WatchRawInput(std::function<void()> OnInput) override;
+  // False: the desktop cannot report raw input, as off X11.
+  bool RawInputAvailable = true;
   QRect ScreenRect() override { return Screen; }
   QRect WorkArea() override { return Work; }
 
@@ -39,7 +45,9 @@ class TFakePlatform final : public TPlatform {
   bool SnapshotStale() override;
 
  private:
+  void RawEvent();
   TKeySet Keys;
   bool LeftDown = false;
   bool Changed = true;
+  std::function<void()> OnRawInput;
 };
