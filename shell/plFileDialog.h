@@ -111,7 +111,8 @@ inline constexpr const char* BrowseStatusName = "Label_Status";
 // and laid out, the first queued answer is taken: Inspect sees the dialog as
 // it opened, then the dialog is moved and resized to Geometry (as a user
 // would), the folder Select is selected, and the dialog is closed with OK
-// (Accept) or Cancel. With no answer queued the dialog waits for the user.
+// (Accept) or Cancel; a disabled OK cannot be pressed, so the dialog is then
+// cancelled. With no answer queued the dialog waits for the user.
 struct TBrowseAnswer {
   std::function<void(QDialog* Dialog)> Inspect;
   std::optional<QRect> Geometry;
