@@ -1,0 +1,354 @@
+"""End-to-end harness: the real program in a private desktop.
+
+Each test gets its own session (scripts/session.sh: Xvfb, openbox, trayer, a
+PulseAudio null sink) and its own copy of the program in a temporary folder,
+with a murel.ini the test writes. Input goes through xdotool, windows are read
+with xdotool and xwininfo, pixels with import, the volume with pactl. Waits
+poll against a deadline. Everything started here is ended by its PID: the
+program first, then the session.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SESSION = os.path.join(ROOT, "scripts", "session.sh")
+PROGRAM = os.environ.get("MUREL_PROGRAM", os.path.join(ROOT, "build", "murel"))
+
+SCREEN = (1920, 1080)
+# WM_CLASS of the program's windows, as xwininfo shows it.
+PROGRAM_CLASS = '"murel" "murel"'
+# Fourteen keys the program writes at an orderly end, in their order.
+EXIT_KEYS = ["AlwaysShow", "Left", "Top", "OnCtrl", "UseSkin", "SkinDir", "HideMode",
+             "UseAlt", "UseShift", "MouseDirection", "VolumeDistance", "ShowValue",
+             "UseHotKey", "UseHotKeyMute"]
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_until(predicate, timeout, what, interval=0.02):
+    """Polls predicate until it returns something true; returns that value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Timeout("%s: not within %.1f s" % (what, timeout))
+        time.sleep(interval)
+
+
+def ini_text(**keys):
+    """A configuration file with the given keys in section [Setting]."""
+    return "[Setting]\n" + "".join("%s=%s\n" % kv for kv in keys.items())
+
+
+def parse_ini(text):
+    """The keys of section [Setting] as an ordered list of (key, value)."""
+    pairs, section = [], None
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("[") and line.endswith("]"):
+            section = line[1:-1].lower()
+        elif section == "setting" and "=" in line:
+            key, value = line.split("=", 1)
+            pairs.append((key.strip(), value.strip()))
+    return pairs
+
+
+class Window:
+    TREE_LINE = re.compile(r'^(\s*)(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): '
+                           r'\((.*)\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+?(-?\d+)\+?(-?\d+)')
+
+    def __init__(self, wid, name, klass, x, y, w, h, depth, parent):
+        self.id, self.name, self.klass = wid, name, klass
+        self.x, self.y, self.width, self.height = x, y, w, h
+        self.depth, self.parent = depth, parent
+        self.mapped = False
+
+    @property
+    def geometry(self):
+        return (self.x, self.y, self.width, self.height)
+
+    def __repr__(self):
+        return "Window(%#x %r %s %s)" % (self.id, self.name, self.geometry,
+                                         "mapped" if self.mapped else "unmapped")
+
+
+class Image:
+    """A screenshot: width, height and RGB bytes, read from a binary PPM."""
+
+    def __init__(self, data):
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos)
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise ValueError("not an 8-bit binary PPM")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = data[pos + 1:]
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+
+class Desk:
+    """A private desktop with the program copied into a folder of its own."""
+
+    def __init__(self, ini=None, program=None):
+        self.program_source = program or PROGRAM
+        self.tmp = tempfile.mkdtemp(prefix="murel-e2e-")
+        self.session = os.path.join(self.tmp, "session")
+        self.app_dir = os.path.join(self.tmp, "app")
+        self.program = os.path.join(self.app_dir, "murel")
+        self.ini_path = os.path.join(self.app_dir, "murel.ini")
+        self.procs = []
+        self.proc = None
+        self.closed = False
+        os.makedirs(self.app_dir)
+        shutil.copy2(self.program_source, self.program)
+        img = os.path.join(os.path.dirname(self.program_source), "img")
+        if os.path.isdir(img):
+            shutil.copytree(img, os.path.join(self.app_dir, "img"))
+        if ini is not None:
+            with open(self.ini_path, "w", encoding="utf-8") as f:
+                f.write(ini)
+        self.env = None
+        subprocess.run([SESSION, "start", self.session, "--audio", "--x"], check=True,
+                       stdout=subprocess.DEVNULL)
+        self.env = self._session_env()
+
+    def _session_env(self):
+        env = dict(os.environ)
+        for name in ("QT_QPA_PLATFORM", "PULSE_SERVER", "WAYLAND_DISPLAY"):
+            env.pop(name, None)
+        with open(os.path.join(self.session, "env"), encoding="utf-8") as f:
+            for line in f:
+                m = re.match(r"export (\w+)='(.*)'$", line.strip())
+                if m:
+                    env[m.group(1)] = m.group(2)
+        return env
+
+    # --- processes -------------------------------------------------------
+
+    def launch(self, wait=True):
+        """Starts a copy of the program; with wait, until its tray icon docks."""
+        log = open(os.path.join(self.tmp, "murel-%d.log" % len(self.procs)), "wb")
+        proc = subprocess.Popen([self.program], cwd=self.app_dir, env=self.env,
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        self.procs.append(proc)
+        if self.proc is None:
+            self.proc = proc
+        if wait:
+            wait_until(lambda: proc.poll() is not None or self.tray_icons(proc.pid), 15,
+                       "the tray icon of murel to dock")
+            if proc.poll() is not None:
+                raise AssertionError("murel ended at start with status %s:\n%s"
+                                     % (proc.returncode, self.log(proc)))
+        return proc
+
+    def log(self, proc=None):
+        index = self.procs.index(proc or self.proc)
+        with open(os.path.join(self.tmp, "murel-%d.log" % index), "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def stop_program(self, sig=signal.SIGTERM, timeout=10):
+        """Sends sig to the first copy and waits for it to end; its status."""
+        proc = self.proc
+        proc.send_signal(sig)
+        try:
+            return proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+            raise AssertionError("murel did not end within %d s of signal %d" % (timeout, sig))
+
+    def close(self):
+        if self.closed:
+            return
+        self.closed = True
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        subprocess.run([SESSION, "stop", self.session], stdout=subprocess.DEVNULL)
+        if os.environ.get("MUREL_E2E_KEEP"):
+            print("kept", self.tmp)
+        else:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def run(self, *cmd, check=True):
+        """Runs a command inside the session; its standard output."""
+        done = subprocess.run(list(cmd), env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        if check and done.returncode != 0:
+            raise AssertionError("%s failed (%d): %s" % (" ".join(cmd), done.returncode,
+                                                         done.stderr.decode(errors="replace")))
+        return done.stdout.decode("utf-8", "replace")
+
+    # --- input -----------------------------------------------------------
+
+    def mousemove(self, x, y):
+        """Warps the pointer (an absolute move: no raw motion event)."""
+        self.run("xdotool", "mousemove", str(x), str(y))
+
+    def mousemove_relative(self, dx, dy):
+        """Moves the pointer the way a mouse does (raw motion events)."""
+        self.run("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+
+    def cursor(self):
+        out = self.run("xdotool", "getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"])
+
+    def keydown(self, key):
+        self.run("xdotool", "keydown", key)
+
+    def keyup(self, key):
+        self.run("xdotool", "keyup", key)
+
+    def click(self, button=1):
+        self.run("xdotool", "click", str(button))
+
+    def wheel(self, notches):
+        """Positive notches turn the wheel up (button 4), negative down (5)."""
+        button = "4" if notches > 0 else "5"
+        for _ in range(abs(notches)):
+            self.run("xdotool", "click", button)
+
+    # --- windows ---------------------------------------------------------
+
+    def tree(self):
+        """Every window of the display, in tree order, with its map state."""
+        windows, stack = [], []
+        for line in self.run("xwininfo", "-root", "-tree").splitlines():
+            m = Window.TREE_LINE.match(line)
+            if not m:
+                continue
+            depth = len(m.group(1))
+            while stack and stack[-1].depth >= depth:
+                stack.pop()
+            win = Window(int(m.group(2), 16), m.group(3), m.group(4), int(m.group(7)),
+                         int(m.group(8)), int(m.group(5)), int(m.group(6)), depth,
+                         stack[-1] if stack else None)
+            windows.append(win)
+            stack.append(win)
+        return windows
+
+    def is_mapped(self, window):
+        out = self.run("xwininfo", "-id", str(window.id), check=False)
+        return "Map State: IsViewable" in out
+
+    def top_level(self, name_pattern):
+        """The program's top-level window whose name matches (with its map
+        state), or None."""
+        for w in self.tree():
+            # A child of the root, or of a window manager's frame there.
+            top = w.parent is None or w.parent.parent is None
+            if top and w.klass == PROGRAM_CLASS and w.name is not None \
+                    and re.fullmatch(name_pattern, w.name):
+                w.mapped = self.is_mapped(w)
+                return w
+        return None
+
+    def panel(self):
+        """The panel: titled "Murel", or the volume number in hidden mode."""
+        return self.top_level(r"Murel|-?\d+")
+
+    def panel_shown(self):
+        """The panel's window when it is mapped, else None."""
+        w = self.panel()
+        return w if w is not None and w.mapped else None
+
+    def indicator(self):
+        return self.top_level(r"VolumeView")
+
+    def tray_icons(self, pid=None):
+        """Icons docked in the tray host (of one copy of the program if pid)."""
+        tree = self.tree()
+        hosts = [w for w in tree if w.klass == '"panel" "trayer"']
+        icons = []
+        for w in tree:
+            p = w.parent
+            while p is not None and p not in hosts:
+                p = p.parent
+            if p is not None and w.klass and "trayer" not in w.klass:
+                icons.append(w)
+        if pid is not None:
+            own = set(int(i) for i in self.run("xdotool", "search", "--pid", str(pid),
+                                                check=False).split())
+            icons = [w for w in icons if w.id in own]
+        return icons
+
+    def screenshot(self):
+        done = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True)
+        return Image(done.stdout)
+
+    # --- sound -----------------------------------------------------------
+
+    def volumes(self):
+        """Per-channel volume of the default sink in percent, as pactl shows it."""
+        out = self.run("pactl", "get-sink-volume", "@DEFAULT_SINK@")
+        return [int(p) for p in re.findall(r"/\s*(\d+)%", out.splitlines()[0])]
+
+    def volume(self):
+        return max(self.volumes())
+
+    def set_volume(self, percent):
+        self.run("pactl", "set-sink-volume", "@DEFAULT_SINK@", "%d%%" % percent)
+
+    def muted(self):
+        return self.run("pactl", "get-sink-mute", "@DEFAULT_SINK@").split()[-1] == "yes"
+
+    def set_mute(self, on):
+        self.run("pactl", "set-sink-mute", "@DEFAULT_SINK@", "1" if on else "0")
+
+    # --- configuration ---------------------------------------------------
+
+    def read_ini(self):
+        with open(self.ini_path, encoding="utf-8") as f:
+            return f.read()
+
+    def read_ini_pairs(self):
+        return parse_ini(self.read_ini())
+
+
+class DeskTest(unittest.TestCase):
+    """A test case whose desk is closed whatever the outcome."""
+
+    def desk(self, ini=None, launch=True):
+        desk = Desk(ini)
+        self.addCleanup(desk.close)
+        if launch:
+            desk.launch()
+        return desk
+
+    def assertPanelAt(self, desk, geometry, timeout=5):
+        try:
+            wait_until(lambda: (w := desk.panel_shown()) and w.geometry == geometry,
+                       timeout, "the panel at %s" % (geometry,))
+        except Timeout:
+            self.fail("panel is %r, expected shown at %s" % (desk.panel(), geometry))

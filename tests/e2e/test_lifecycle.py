@@ -1,0 +1,48 @@
+"""Start and end of the real program: one copy only, and the configuration
+written on an orderly end."""
+
+import os
+import signal
+import time
+
+from murel_e2e import EXIT_KEYS, DeskTest, ini_text, wait_until
+
+
+class LifecycleTest(DeskTest):
+    def test_second_copy_exits_at_once_leaving_one_tray_icon(self):
+        desk = self.desk()
+        second = desk.launch(wait=False)
+        start = time.monotonic()
+        status = second.wait(10)
+        self.assertEqual(status, 0)
+        self.assertLess(time.monotonic() - start, 3, "the second copy lingered")
+        self.assertEqual(desk.log(second), "", "the second copy said something")
+        time.sleep(0.5)
+        self.assertEqual(len(desk.tray_icons()), 1)
+        self.assertIsNone(desk.proc.poll(), "the first copy ended")
+
+    def test_sigterm_on_first_run_writes_the_exit_keys_in_order(self):
+        desk = self.desk()
+        self.assertFalse(os.path.exists(desk.ini_path))
+        self.assertEqual(desk.stop_program(signal.SIGTERM), 0)
+        pairs = desk.read_ini_pairs()
+        self.assertEqual([k for k, _ in pairs], EXIT_KEYS)
+        values = dict(pairs)
+        self.assertEqual(values["SkinDir"], desk.app_dir + "/img/")
+        self.assertEqual((values["AlwaysShow"], values["Left"], values["Top"]), ("0", "0", "0"))
+
+    def test_sighup_and_sigint_end_in_order_sigkill_keeps_the_file(self):
+        for sig, writes in ((signal.SIGHUP, True), (signal.SIGINT, True), (signal.SIGKILL, False)):
+            with self.subTest(signal=sig.name):
+                before = ini_text(ShowCount=300, Unknown="kept")
+                desk = self.desk(before)
+                status = desk.stop_program(sig)
+                after = desk.read_ini()
+                if writes:
+                    self.assertEqual(status, 0)
+                    self.assertIn("Unknown=kept", after)
+                    self.assertEqual([k for k, _ in desk.read_ini_pairs()],
+                                     ["ShowCount", "Unknown"] + EXIT_KEYS)
+                else:
+                    self.assertEqual(after, before)
+                desk.close()
