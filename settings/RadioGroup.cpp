@@ -7,7 +7,7 @@
 TRadioGroup::TRadioGroup(const QString& Caption, const QStringList& Items, QWidget* Parent)
     : QGroupBox(Caption, Parent), Buttons(new QButtonGroup(this)) {
   auto* Column = new QVBoxLayout(this);
-  Column->setContentsMargins(8, 2, 4, 2);
+  Column->setContentsMargins(4, 0, 2, 0);
   Column->setSpacing(0);
   for (int I = 0; I < Items.size(); ++I) {
     auto* Button = new QRadioButton(Items[I], this);

@@ -51,6 +51,10 @@ QGroupBox* MakeGroupBox(QWidget* Parent, const char* Caption, QRect Place) {
   return Box;
 }
 
+void FitWidth(QWidget* Control, int Needed) {
+  if (Needed > Control->width()) Control->resize(Needed, Control->height());
+}
+
 }  // namespace
 
 void TForm_Setting::CreateComponents() {
@@ -117,6 +121,12 @@ void TForm_Setting::CreateComponents() {
   plBrowseFolder1->SetFormHeight(311);
   plBrowseFolder1->FormLeft = 0;
   plBrowseFolder1->FormTop = 0;
+
+  // The substituted face and the style's indicators are wider than the ones
+  // the places were drawn for: a text that would be cut widens its control
+  // to the right instead, keeping its place and height.
+  for (QCheckBox* Box : findChildren<QCheckBox*>()) FitWidth(Box, Box->sizeHint().width());
+  for (TRadioGroup* Group : findChildren<TRadioGroup*>()) FitWidth(Group, Group->minimumSizeHint().width());
 
   // Focus order; a radio group takes the focus on its selected item.
   QList<QWidget*> Order = {TrackBar_ShowTime, TrackBar_HideTime};

@@ -189,10 +189,12 @@ TEST_F(SettingDialog, ClearingAlwaysShowClosesThePanelAtTheHideTimer) {
 }
 
 // Every text of the dialog is drawn by the face that "ＭＳ Ｐゴシック"
-// resolves to: none of its characters falls back to a missing glyph.
-TEST_F(SettingDialog, JapaneseTextsHaveTheirGlyphs) {
+// resolves to: none of its characters falls back to a missing glyph, and no
+// check box or radio item cuts its text.
+TEST_F(SettingDialog, JapaneseTextsHaveTheirGlyphsAndAreNotCut) {
   CreateBoth();
-  QStringList Missing;
+  ShowDialog();
+  QStringList Missing, Cut;
   const auto Check = [&](QWidget* W, const QString& Text) {
     const QFontMetrics Metrics(W->font());
     for (char32_t C : Text.toUcs4())
@@ -200,10 +202,14 @@ TEST_F(SettingDialog, JapaneseTextsHaveTheirGlyphs) {
   };
   for (QWidget* W : Dialog->findChildren<QWidget*>()) {
     if (auto* L = qobject_cast<QLabel*>(W)) Check(W, L->text());
-    if (auto* B = qobject_cast<QAbstractButton*>(W)) Check(W, B->text());
+    if (auto* B = qobject_cast<QAbstractButton*>(W)) {
+      Check(W, B->text());
+      if (!qobject_cast<QPushButton*>(W) && B->width() < B->sizeHint().width()) Cut << B->text();
+    }
     if (auto* G = qobject_cast<QGroupBox*>(W)) Check(W, G->title());
   }
   EXPECT_TRUE(Missing.isEmpty()) << Missing.join(", ").toStdString();
+  EXPECT_TRUE(Cut.isEmpty()) << Cut.join(", ").toStdString();
   EXPECT_EQ(QFontInfo(Dialog->font()).pixelSize(), 12);
 }
 
