@@ -1,6 +1,7 @@
 #include "settings/RadioGroup.h"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -12,6 +13,7 @@ TRadioGroup::TRadioGroup(const QString& Caption, const QStringList& Items, QWidg
   for (int I = 0; I < Items.size(); ++I) {
     auto* Button = new QRadioButton(Items[I], this);
     Buttons->addButton(Button, I);
+    Button->installEventFilter(this);
     Column->addWidget(Button);
   }
   connect(Buttons, &QButtonGroup::idToggled, this, [this](int, bool Checked) {
@@ -38,4 +40,16 @@ void TRadioGroup::SetItemIndex(int Value) {
   Buttons->setExclusive(false);
   Buttons->checkedButton()->setChecked(false);
   Buttons->setExclusive(true);
+}
+
+// Tabbing into the group lands on its selected item, as a radio group should.
+bool TRadioGroup::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::FocusIn) {
+    const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();
+    QAbstractButton* Checked = Buttons->checkedButton();
+    if ((Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason) && Checked &&
+        Checked != Watched)
+      Checked->setFocus(Reason);
+  }
+  return QGroupBox::eventFilter(Watched, Event);
 }

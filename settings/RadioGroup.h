@@ -22,6 +22,9 @@ class TRadioGroup : public QGroupBox {
 
   std::function<void()> OnClick;
 
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
  private:
   QButtonGroup* Buttons;
 };

@@ -1,6 +1,8 @@
 #include "DialogFixture.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -186,6 +188,37 @@ TEST_F(SettingDialog, ClearingAlwaysShowClosesThePanelAtTheHideTimer) {
   Tick();
   EXPECT_FALSE(Mapped());
   EXPECT_EQ(QPoint(Panel->Left(), Panel->Top()), QPoint(0, 0));
+}
+
+TEST_F(SettingDialog, TabWalksTheFocusOrder) {
+  WriteIni("HideMode=1\nMouseDirection=2");
+  CreateBoth();
+  ShowDialog();
+  Dialog->TrackBar_ShowTime->setFocus();
+  QStringList Walk;
+  for (int I = 0; I < 17; ++I) {
+    QWidget* Focus = QApplication::focusWidget();
+    ASSERT_NE(Focus, nullptr);
+    // A radio group is one stop, on its selected item.
+    if (auto* Radio = qobject_cast<QRadioButton*>(Focus))
+      Walk << Radio->parent()->objectName() + "/" + Radio->text();
+    else
+      Walk << Focus->objectName();
+    QKeyEvent Tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(Focus, &Tab);
+  }
+  const QStringList Expected = {
+      "TrackBar_ShowTime", "TrackBar_HideTime", "RadioGroup_WindowPos/左上", "CheckBox_OnCtrl",
+      "CheckBox_UseSkin", "Button1", "CheckBox_AlwaysShow", "Button_OK", "CheckBox_UseShift",
+      "CheckBox_UseAlt", "TrackBar_VolumeDistance", "CheckBox_ShowValue", "CheckBox_UseHotKey",
+      "CheckBox_UseHotKeyMute", "RadioGroup_MouseDirection/上移動 : 音量小　下移動 : 音量大",
+      "CheckBox_HideMode", "TrackBar_ShowTime"};
+  EXPECT_EQ(Walk, Expected);
+
+  Dialog->CheckBox_HideMode->setFocus();
+  QKeyEvent Backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+  QApplication::sendEvent(Dialog->CheckBox_HideMode, &Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), Dialog->RadioGroup_MouseDirection->Item(2));
 }
 
 // Every text of the dialog is drawn by the face that "ＭＳ Ｐゴシック"
