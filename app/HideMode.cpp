@@ -20,8 +20,8 @@ namespace {
 // Bottom edge on the point's row, centred on its column; no clamping, so near
 // the top of the screen it may stand partly above it.
 void PlaceIndicator(TVolumeView* View, QPoint At) {
-  View->SetLeft(At.x() - View->Width() / 2);
-  View->SetTop(At.y() - View->Height());
+  View->SetBounds(At.x() - View->Width() / 2, At.y() - View->Height(), View->Width(),
+                  View->Height());
 }
 
 // The volume the cursor asks for, or none when it has not moved on the axis
