@@ -122,6 +122,7 @@ class Desk:
         self.procs = []
         self.proc = None
         self.closed = False
+        self.last_click = 0.0
         os.makedirs(self.app_dir)
         shutil.copy2(self.program_source, self.program)
         img = os.path.join(os.path.dirname(self.program_source), "img")
@@ -230,7 +231,13 @@ class Desk:
         self.run("xdotool", "keyup", key)
 
     def click(self, button=1):
+        # Two clicks closer than the double-click interval make a double click,
+        # which the tray icon ignores; a person's clicks are further apart.
+        pause = self.last_click + 0.6 - time.monotonic()
+        if pause > 0:
+            time.sleep(pause)
         self.run("xdotool", "click", str(button))
+        self.last_click = time.monotonic()
 
     def wheel(self, notches):
         """Positive notches turn the wheel up (button 4), negative down (5)."""
@@ -242,8 +249,16 @@ class Desk:
 
     def tree(self):
         """Every window of the display, in tree order, with its map state."""
+        for _ in range(20):
+            # Fails when a window goes away while it is being listed.
+            done = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            if done.returncode == 0:
+                break
+        else:
+            raise AssertionError("xwininfo -root -tree kept failing")
         windows, stack = [], []
-        for line in self.run("xwininfo", "-root", "-tree").splitlines():
+        for line in done.stdout.decode("utf-8", "replace").splitlines():
             m = Window.TREE_LINE.match(line)
             if not m:
                 continue
@@ -261,17 +276,25 @@ class Desk:
         out = self.run("xwininfo", "-id", str(window.id), check=False)
         return "Map State: IsViewable" in out
 
-    def top_level(self, name_pattern):
-        """The program's top-level window whose name matches (with its map
-        state), or None."""
+    def windows(self, name_pattern=None):
+        """The program's top-level windows (children of the root, or of a
+        window manager's frame there), with their map state; only those whose
+        name matches name_pattern when it is given."""
+        found = []
         for w in self.tree():
-            # A child of the root, or of a window manager's frame there.
             top = w.parent is None or w.parent.parent is None
-            if top and w.klass == PROGRAM_CLASS and w.name is not None \
-                    and re.fullmatch(name_pattern, w.name):
-                w.mapped = self.is_mapped(w)
-                return w
-        return None
+            if not top or w.klass != PROGRAM_CLASS:
+                continue
+            if name_pattern is not None and not re.fullmatch(name_pattern, w.name or ""):
+                continue
+            w.mapped = self.is_mapped(w)
+            found.append(w)
+        return found
+
+    def top_level(self, name_pattern):
+        """The program's top-level window whose name matches, or None."""
+        found = self.windows(name_pattern)
+        return found[0] if found else None
 
     def panel(self):
         """The panel: titled "Murel", or the volume number in hidden mode."""
@@ -284,6 +307,15 @@ class Desk:
 
     def indicator(self):
         return self.top_level(r"VolumeView")
+
+    def popup_menu(self):
+        """The shown popup menu: a mapped top-level window of the program
+        other than the panel, the indicator and the settings dialog."""
+        for w in self.windows():
+            named = re.fullmatch(r"Murel|-?\d+|VolumeView|設定", w.name or "")
+            if w.mapped and not named and w.width > 8 and w.height > 8:
+                return w
+        return None
 
     def tray_icons(self, pid=None):
         """Icons docked in the tray host (of one copy of the program if pid)."""

@@ -1,0 +1,90 @@
+"""The open panel against a real sound server: meter, end pieces, wheel,
+mute hover, the bar following an outside change, and a skin's size."""
+
+import os
+import struct
+import time
+
+from murel_e2e import DeskTest, ini_text, wait_until
+
+# An always-shown panel at a fixed place, clear of the edges and the corner.
+LEFT, TOP = 300, 200
+METER_Y = TOP + 36 + 16       # the meter's middle row
+BACKGROUND = (LEFT + 120, TOP + 74)   # below the meter, above the bottom frame
+CHECKBOX = (LEFT + 188, TOP + 15)
+
+
+def bmp_size(path):
+    with open(path, "rb") as f:
+        header = f.read(26)
+    width, height = struct.unpack("<ii", header[18:26])
+    return width, abs(height)
+
+
+class PanelVolumeTest(DeskTest):
+    def open_panel(self, **keys):
+        desk = self.desk(ini_text(AlwaysShow=1, Left=LEFT, Top=TOP, **keys))
+        self.assertPanelAt(desk, (LEFT, TOP, 256, 78))
+        return desk
+
+    def wait_volume(self, desk, percent, what):
+        wait_until(lambda: desk.volume() == percent, 5,
+                   "%s: volume %d%% (it is %d%%)" % (what, percent, desk.volume()))
+
+    def test_meter_end_pieces_and_wheel_set_the_volume(self):
+        desk = self.open_panel()
+        desk.set_volume(30)
+        for x, percent, what in ((152, 50, "meter at x = 152"),
+                                 (65, 0, "left end piece"),
+                                 (240, 100, "right end piece"),
+                                 (72 + 40, 25, "meter at a quarter")):
+            desk.mousemove(LEFT + x, METER_Y)
+            self.wait_volume(desk, percent, what)
+        # The wheel steps from the current volume; the cursor leaves the meter
+        # first, or the next tick would set the meter's value again.
+        desk.mousemove(*BACKGROUND)
+        desk.wheel(1)
+        self.wait_volume(desk, 35, "one notch up")
+        desk.wheel(-1)
+        self.wait_volume(desk, 25, "one notch down")
+
+    def test_hovering_the_check_box_after_the_background_mutes_once(self):
+        desk = self.open_panel()
+        desk.set_mute(False)
+        desk.mousemove(*BACKGROUND)
+        desk.mousemove(*CHECKBOX)
+        wait_until(desk.muted, 5, "mute on hover")
+        # Back and forth over the box without the background: no second toggle.
+        desk.mousemove(CHECKBOX[0] + 3, CHECKBOX[1] + 2)
+        desk.mousemove(*CHECKBOX)
+        time.sleep(0.3)
+        self.assertTrue(desk.muted(), "toggled again without crossing the background")
+        desk.mousemove(*BACKGROUND)
+        desk.mousemove(*CHECKBOX)
+        wait_until(lambda: not desk.muted(), 5, "mute off on the next hover")
+
+    def test_outside_volume_change_moves_the_bar(self):
+        desk = self.open_panel()
+        desk.mousemove(900, 700)
+        row = TOP + 38  # a meter row without strokes: black but for the bar
+        for percent, left in ((50, 151), (0, 71), (100, 231)):
+            desk.set_volume(percent)
+
+            def bar_columns():
+                image = desk.screenshot()
+                return [x - LEFT for x in range(LEFT + 60, LEFT + 245)
+                        if min(image.pixel(x, row)) >= 160]
+            try:
+                columns = wait_until(lambda: (c := bar_columns()) and set(c) <= {left, left + 1}
+                                     and c, 5, "the bar at column %d" % left)
+            except AssertionError:
+                self.fail("volume %d%%: light columns %s, expected within %d..%d"
+                          % (percent, bar_columns(), left, left + 1))
+            self.assertTrue(columns)
+
+    def test_use_skin_gives_the_skin_background_size(self):
+        desk = self.desk(ini_text(AlwaysShow=1, Left=LEFT, Top=TOP, UseSkin=1))
+        background = os.path.join(desk.app_dir, "img", "BackGround.bmp")
+        if not os.path.exists(background):
+            self.skipTest("the build put no skin at img/")
+        self.assertPanelAt(desk, (LEFT, TOP) + bmp_size(background))
