@@ -35,8 +35,12 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
   Mixer1->Target->LineType = TMixerLineTypes{dtSpeakers};
   Mixer1->OnControlChange = [this](TMixer* Sender, TMixerDev* Dev, TMixerItem* Item,
                                    TMixerCtrl* Ctrl) {
+    const bool WasAsleep = Asleep();
     Wake();
     CallHandler([&] { Mixer1ControlChange(Sender, Dev, Item, Ctrl); });
+    // The poll would have ticked within this interval already: a resting
+    // cursor on the meter undoes an outside change at once.
+    if (WasAsleep) CallHandler([this] { Timer1Timer(); });
   };
   Mixer1->OnLineChange = [this](TMixer*, TMixerDev*, TMixerItem*) { Wake(); };
   // The form has finished loading: the mixer scans before FormCreate.

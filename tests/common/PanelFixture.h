@@ -1,9 +1,9 @@
 #pragma once
 // A real panel on a scripted desktop and a scripted mixer. The timers do not
-// run by themselves: Tick() advances the clock by one interval and fires the
-// timers in the order the real ones would (Timer1 first; a delay timer only
-// when it was already running before that tick), then lets the event loop
-// deliver the mixer's notifications.
+// run by themselves: Tick() advances the clock by 10 ms and fires the timers
+// in the order the real ones would (Timer1 first; a timer only when it was
+// already running before that round, once per interval), then lets the event
+// loop deliver the mixer's notifications.
 #include "app/Unit_Main.h"
 #include "fakes/FakeMixerDriver.h"
 #include "fakes/FakePlatform.h"
@@ -53,12 +53,25 @@ class PanelFixture : public ::testing::Test {
   void Tick(int Count = 1) {
     for (int I = 0; I < Count; ++I) {
       Desk.Advance(10);
-      const bool Hide = Panel->Timer_Hide->Enabled();
-      const bool Show = Panel->Timer_Show->Enabled();
-      if (Panel->Timer1->Enabled()) Panel->Timer1->Fire();
-      if (Hide && Panel->Timer_Hide->Enabled()) Panel->Timer_Hide->Fire();
-      if (Show && Panel->Timer_Show->Enabled()) Panel->Timer_Show->Fire();
-      QCoreApplication::processEvents();
+      // A timer fires once per interval since it was enabled; one enabled
+      // during this round first fires an interval later.
+      TTimer* const Timers[] = {Panel->Timer1, Panel->Timer_Hide, Panel->Timer_Show,
+                                Panel->Timer_Wake};
+      bool Running[4];
+      for (int T = 0; T < 4; ++T) {
+        Running[T] = Timers[T]->Enabled();
+        if (!Running[T]) Elapsed[T] = 0;
+      }
+      for (int T = 0; T < 4; ++T) {
+        if (!Running[T] || !Timers[T]->Enabled()) continue;
+        Elapsed[T] += 10;
+        if (Elapsed[T] < Timers[T]->Interval()) continue;
+        Elapsed[T] = 0;
+        Timers[T]->Fire();
+      }
+      // Notifications posted while handling notifications come within the
+      // same interval too.
+      for (int Pass = 0; Pass < 3; ++Pass) QCoreApplication::processEvents();
     }
   }
   // Ticks for Milliseconds of fake time.
@@ -75,4 +88,5 @@ class PanelFixture : public ::testing::Test {
   TFakeMixerDriver Driver;
   std::unique_ptr<TForm_murelMain> Panel;
   QStringList Errors;
+  int Elapsed[4] = {};
 };
