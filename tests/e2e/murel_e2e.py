@@ -5,7 +5,8 @@ PulseAudio null sink) and its own copy of the program in a temporary folder,
 with a murel.ini the test writes. Input goes through xdotool, windows are read
 with xdotool and xwininfo, pixels with import, the volume with pactl. Waits
 poll against a deadline. Everything started here is ended by its PID: the
-program first, then the session.
+program first, then the session. MUREL_E2E_KEEP=1 keeps each test's folder
+(program copy, configuration file, logs) for a look afterwards.
 """
 
 import os
@@ -35,14 +36,16 @@ class Timeout(AssertionError):
 
 
 def wait_until(predicate, timeout, what, interval=0.02):
-    """Polls predicate until it returns something true; returns that value."""
+    """Polls predicate until it returns something true; returns that value.
+    what names the awaited state; a callable is asked at the time-out, so it
+    can tell the state reached instead."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise Timeout("%s: not within %.1f s" % (what, timeout))
+            raise Timeout("%s: not within %.1f s" % (what() if callable(what) else what, timeout))
         time.sleep(interval)
 
 
@@ -132,14 +135,20 @@ class Desk:
             with open(self.ini_path, "w", encoding="utf-8") as f:
                 f.write(ini)
         self.env = None
-        subprocess.run([SESSION, "start", self.session, "--audio", "--x"], check=True,
-                       stdout=subprocess.DEVNULL)
+        try:
+            subprocess.run([SESSION, "start", self.session, "--audio", "--x"], check=True,
+                           stdout=subprocess.DEVNULL)
+        except subprocess.CalledProcessError:
+            self.close()
+            raise
         self.env = self._session_env()
 
     def _session_env(self):
         env = dict(os.environ)
         for name in ("QT_QPA_PLATFORM", "PULSE_SERVER", "WAYLAND_DISPLAY"):
             env.pop(name, None)
+        # Window names such as "設定" come out of xwininfo as UTF-8.
+        env["LC_ALL"] = "C.UTF-8"
         with open(os.path.join(self.session, "env"), encoding="utf-8") as f:
             for line in f:
                 m = re.match(r"export (\w+)='(.*)'$", line.strip())
@@ -195,6 +204,10 @@ class Desk:
                     proc.kill()
                     proc.wait()
         subprocess.run([SESSION, "stop", self.session], stdout=subprocess.DEVNULL)
+        for proc in self.procs:
+            output = self.log(proc)
+            if output:
+                print("--- output of murel (pid %d) ---\n%s" % (proc.pid, output.rstrip()))
         if os.environ.get("MUREL_E2E_KEEP"):
             print("kept", self.tmp)
         else:

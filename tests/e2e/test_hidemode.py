@@ -32,7 +32,8 @@ class HideModeTest(DeskTest):
         indicator = self.hold_ctrl(desk)
         self.assertEqual(indicator.geometry, INDICATOR)
         desk.mousemove(START[0] + 25, START[1])
-        wait_until(lambda: desk.volume() == 52, 5, "52 %% after 25 pixels (%d)" % desk.volume())
+        wait_until(lambda: desk.volume() == 52, 5,
+                   lambda: "52 %% after 25 pixels (it is %d %%)" % desk.volume())
         # Travel along the other axis changes nothing.
         desk.mousemove(START[0] + 25, START[1] + 40)
         time.sleep(0.3)

@@ -29,7 +29,7 @@ class PanelVolumeTest(DeskTest):
 
     def wait_volume(self, desk, percent, what):
         wait_until(lambda: desk.volume() == percent, 5,
-                   "%s: volume %d%% (it is %d%%)" % (what, percent, desk.volume()))
+                   lambda: "%s: volume %d%% (it is %d%%)" % (what, percent, desk.volume()))
 
     def test_meter_end_pieces_and_wheel_set_the_volume(self):
         desk = self.open_panel()

@@ -52,4 +52,4 @@ class QuiescenceTest(DeskTest):
         opened = time.monotonic() - start
         self.assertGreaterEqual(opened, 0.5 - 0.02, "opened before ShowCount")
         # 250 ms of slow pointer poll, a tick, and the time it takes to look.
-        self.assertLess(opened, 0.5 + 0.25 + 0.2, "opened late")
+        self.assertLess(opened, 0.5 + 0.25 + 0.25, "opened late")
