@@ -5,15 +5,14 @@
 // is absolute (start volume plus whole steps of travel), so nothing is carried
 // from tick to tick. Keys are asked for only when the step needs them: an idle
 // tick with Ctrl up is one pointer query.
+#include <QColor>
+#include <algorithm>
+#include <optional>
+
 #include "app/Unit_Main.h"
 #include "indicator/Unit_VolumeView.h"
 #include "mixer/Mixers.h"
 #include "platform/Platform.h"
-
-#include <QColor>
-
-#include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -76,8 +75,8 @@ void TForm_murelMain::HideModeTick() {
     // A distance below 1 can come only from a hand-edited file; one pixel
     // per step is the nearest meaningful value.
     const int Distance = std::max(1, Settings.VolumeDistance);
-    if (const std::optional<int> Volume = CursorVolume(Settings.MouseDirection, Distance,
-                                                       HideStartVolume, HideStartPos, HideLastPos, P))
+    if (const std::optional<int> Volume = CursorVolume(
+            Settings.MouseDirection, Distance, HideStartVolume, HideStartPos, HideLastPos, P))
       Mixer1->SetMasterVolume(*Volume);
 
     M = Desk.IsKeyDown(VK_M) || Desk.IsKeyDown(VK_SUBTRACT);

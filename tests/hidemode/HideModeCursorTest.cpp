@@ -12,13 +12,13 @@ TEST_F(HideModeCursor, TravelSetsStartVolumePlusWholeSteps) {
   const struct {
     int Direction, DX, DY, Volume;
   } Cases[] = {
-      {0, 9, 0, 50},  {0, 10, 0, 51},  {0, 25, 0, 52},  {0, -15, 0, 49}, {0, -9, 0, 50},
-      {1, 25, 0, 48}, {1, -25, 0, 52}, {2, 0, 25, 52},  {2, 0, -25, 48}, {3, 0, 25, 48},
-      {3, 0, -25, 52}, {3, 0, -10, 51},
+      {0, 9, 0, 50},   {0, 10, 0, 51}, {0, 25, 0, 52},  {0, -15, 0, 49},
+      {0, -9, 0, 50},  {1, 25, 0, 48}, {1, -25, 0, 52}, {2, 0, 25, 52},
+      {2, 0, -25, 48}, {3, 0, 25, 48}, {3, 0, -25, 52}, {3, 0, -10, 51},
   };
   for (const auto& Case : Cases) {
-    SCOPED_TRACE(testing::Message() << "direction " << Case.Direction << ", travel " << Case.DX
-                                    << ", " << Case.DY);
+    SCOPED_TRACE(testing::Message()
+                 << "direction " << Case.Direction << ", travel " << Case.DX << ", " << Case.DY);
     Deactivate();
     MoveTo(Home);
     SetVolumeOutside(50);
@@ -50,9 +50,7 @@ TEST_F(HideModeCursor, MovementAcrossTheAxisWritesNothing) {
 TEST_F(HideModeCursor, OvershootIsNotAbsorbed) {
   Start(95);
   Activate();
-  const struct {
-    int DX, Volume;
-  } Path[] = {{100, 100}, {60, 100}, {50, 100}, {49, 99}, {0, 95}};
+  const struct { int DX, Volume; } Path[] = {{100, 100}, {60, 100}, {50, 100}, {49, 99}, {0, 95}};
   for (const auto& Step : Path) {
     MoveBy(Step.DX, 0);
     EXPECT_EQ(Volume(), Step.Volume) << Step.DX << " px right";

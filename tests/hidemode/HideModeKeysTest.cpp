@@ -220,16 +220,16 @@ TEST_F(HideModeKeys, AnIdleTickIsOnePointerQuery) {
   EXPECT_GT(Desk.KeymapQueries() - Keymap, 0);
 }
 
-// A device that stops answering is reported once, however many ticks fail,
+// A failing mixer call is reported once, however many ticks fail,
 // and again only after the mixer has answered in between.
 TEST_F(HideModeKeys, AFailingMixerIsReportedOnce) {
   Start(50);
   Activate();
-  Driver.Fail[fmSetControlDetails] = MMSYSERR_NODRIVER;
+  Driver.Fail[fmSetControlDetails] = MMSYSERR_ERROR;
   for (int I = 1; I <= 30; ++I) MoveBy(I * 3, 0);
   Tap(VK_M);
   ASSERT_EQ(Errors.size(), 1);
-  Driver.Fail[fmGetControlDetails] = MMSYSERR_NODRIVER;
+  Driver.Fail[fmGetControlDetails] = MMSYSERR_ERROR;
   Deactivate();
   Tick(30);
   EXPECT_EQ(Errors.size(), 1);
@@ -237,7 +237,7 @@ TEST_F(HideModeKeys, AFailingMixerIsReportedOnce) {
   SetVolumeOutside(60);
   Tick(5);
   EXPECT_EQ(Errors.size(), 1);
-  Driver.Fail[fmGetControlDetails] = MMSYSERR_NODRIVER;
+  Driver.Fail[fmGetControlDetails] = MMSYSERR_ERROR;
   for (int I = 1; I <= 5; ++I) MoveBy(0, I);
   EXPECT_EQ(Errors.size(), 2);
 }

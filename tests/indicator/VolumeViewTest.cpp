@@ -1,17 +1,17 @@
-#include "indicator/DigitStrip.h"
-#include "indicator/Unit_VolumeView.h"
-#include "platform/ErrorBox.h"
-#include "platform/ProgramPath.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <limits>
 #include <memory>
+
+#include "indicator/DigitStrip.h"
+#include "indicator/Unit_VolumeView.h"
+#include "platform/ErrorBox.h"
+#include "platform/ProgramPath.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST_F(VolumeViewTest, DrawValueCopiesThreeCellsOfTheStrip) {
   const struct {
     int Value;
     std::array<int, 3> Cells;
-  } Cases[] = {{0, {0, 0, 0}}, {5, {0, 0, 5}},   {42, {0, 4, 2}},
+  } Cases[] = {{0, {0, 0, 0}},   {5, {0, 0, 5}},    {42, {0, 4, 2}},
                {100, {1, 0, 0}}, {1234, {1, 2, 3}}, {987, {9, 8, 7}}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Value);
