@@ -7,7 +7,7 @@
 
 // Real services: X11 for pointer and key state when Qt runs on xcb, Qt alone
 // elsewhere (offscreen, Wayland), where the keys then read as up.
-class TQtPlatform final : public TPlatform {
+class TQtPlatform : public TPlatform {
  public:
   TQtPlatform();
   uint32_t GetTickCount() override;

@@ -1,0 +1,37 @@
+#include "app/Program.h"
+
+#include "app/Unit_Main.h"
+#include "indicator/Unit_VolumeView.h"
+#include "platform/AlsaMixerDriver.h"
+#include "platform/FontSubstitutes.h"
+#include "platform/SingleInstance.h"
+#include "settings/Unit_Setting.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms) {
+  // A second copy ends at once, silently, before any window exists.
+  TSingleInstanceLock Lock;
+  if (!Lock.Acquire(QStringLiteral("Murel"))) return 0;
+
+  QApplication App(argc, argv);
+  // The panel is often unmapped; only its Close() ends the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  RegisterFontSubstitutes();
+  if (BeforeForms) BeforeForms();
+
+  TAlsaMixerDriver Driver;
+  auto Panel = std::make_unique<TForm_murelMain>(&Driver);
+  auto Setting = std::make_unique<TForm_Setting>(Panel.get());
+  auto View = std::make_unique<TVolumeView>(Panel.get());
+  Panel->SetForms(Setting.get(), View.get());
+
+  Panel->Show();
+  const int Result = QApplication::exec();
+  View.reset();
+  Setting.reset();
+  Panel.reset();
+  return Result;
+}
