@@ -2,7 +2,10 @@
 # Idle cost of murel beside the baseline tray poller (bench/baseline), each in
 # a private desktop of its own (scripts/session.sh), measured in the same run:
 #
-#   bench/idle/idle.sh [BUILD_DIR [SECONDS]]     default: build, 60
+#   bench/idle/idle.sh [BUILD_DIR [SECONDS [NAME=PROGRAM...]]]
+#
+# BUILD_DIR defaults to build, SECONDS to 60; each NAME=PROGRAM adds another
+# program to the same run (another build of murel, say).
 #
 # For each program, after a settling time: CPU time as % of one core (all its
 # threads, from /proc/PID/task/*/schedstat), context switches per second (all
@@ -17,6 +20,10 @@ settle=3
 session_sh="$root/scripts/session.sh"
 
 programs=(murel "$build/murel" baseline "$build/bench/baseline/idle_baseline")
+for extra in "${@:3}"; do
+  [[ $extra == ?*=?* ]] || { echo "idle.sh: $extra is not NAME=PROGRAM" >&2; exit 1; }
+  programs+=("${extra%%=*}" "$(realpath "${extra#*=}")")
+done
 for ((i = 1; i < ${#programs[@]}; i += 2)); do
   [ -x "${programs[i]}" ] || { echo "idle.sh: ${programs[i]} is not built" >&2; exit 1; }
 done
