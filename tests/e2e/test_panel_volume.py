@@ -67,20 +67,18 @@ class PanelVolumeTest(DeskTest):
         desk = self.open_panel()
         desk.mousemove(900, 700)
         row = TOP + 38  # a meter row without strokes: black but for the bar
+
+        def light_columns():
+            image = desk.screenshot()
+            return [x - LEFT for x in range(LEFT + 60, LEFT + 245)
+                    if min(image.pixel(x, row)) >= 160]
+
         for percent, left in ((50, 151), (0, 71), (100, 231)):
             desk.set_volume(percent)
-
-            def bar_columns():
-                image = desk.screenshot()
-                return [x - LEFT for x in range(LEFT + 60, LEFT + 245)
-                        if min(image.pixel(x, row)) >= 160]
-            try:
-                columns = wait_until(lambda: (c := bar_columns()) and set(c) <= {left, left + 1}
-                                     and c, 5, "the bar at column %d" % left)
-            except AssertionError:
-                self.fail("volume %d%%: light columns %s, expected within %d..%d"
-                          % (percent, bar_columns(), left, left + 1))
-            self.assertTrue(columns)
+            bar = {left, left + 1}
+            wait_until(lambda: (c := light_columns()) and set(c) <= bar, 5,
+                       lambda: "volume %d %%: the bar at %s, light columns %s"
+                       % (percent, sorted(bar), light_columns()))
 
     def test_use_skin_gives_the_skin_background_size(self):
         desk = self.desk(ini_text(AlwaysShow=1, Left=LEFT, Top=TOP, UseSkin=1))
