@@ -43,6 +43,7 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
     if (WasAsleep) CallHandler([this] { Timer1Timer(); });
   };
   Mixer1->OnLineChange = [this](TMixer*, TMixerDev*, TMixerItem*) { Wake(); };
+  CreateRecovery();
   // The form has finished loading: the mixer scans before FormCreate.
   Mixer1->Loaded();
   FormCreate();

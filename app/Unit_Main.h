@@ -160,6 +160,19 @@ class TForm_murelMain : public TForm {
   void ClearTickError() { TickErrorShown = false; }
   bool TickErrorShown = false;
 
+  // Recovery from a lost master device (unplugged, sound server restarted):
+  // the dead device is dropped and the mixer scanned again with back-off
+  // until a device with a speakers line answers. Idle while healthy.
+  TTimer* Timer_Recover = nullptr;
+  // Milliseconds until the next scan; 0 while the device is healthy.
+  int RecoverDelay = 0;
+  bool Recovering() const { return RecoverDelay > 0; }
+  void CreateRecovery();
+  void DeviceFailed();
+  void Timer_RecoverTimer();
+  // An EMixerError saying that the device is gone.
+  static bool IsDeviceGone(const std::exception& Error);
+
  protected:
   QPoint PositionChanging(QPoint Proposed) override;
   bool DragByBackground() override;

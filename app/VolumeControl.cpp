@@ -125,6 +125,7 @@ void TForm_murelMain::Timer1Timer() {
 }
 
 void TForm_murelMain::ReportTickError(const std::exception& Error) {
+  if (IsDeviceGone(Error)) DeviceFailed();
   if (TickErrorShown) return;
   // Set before the box opens: ticks keep running inside its modal loop.
   TickErrorShown = true;

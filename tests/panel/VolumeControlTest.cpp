@@ -172,20 +172,21 @@ TEST_F(VolumeControl, WithoutAMasterLineTheCaptionStillTakesTheValue) {
 
 TEST_F(VolumeControl, AFailingDeviceIsReportedOnceOverManyTicks) {
   OpenAt(30);
-  Driver.Fail[fmGetControlDetails] = MMSYSERR_NODRIVER;
-  Driver.Fail[fmSetControlDetails] = MMSYSERR_NODRIVER;
+  // Not "no driver": a device that is gone is dropped and scanned for.
+  Driver.Fail[fmGetControlDetails] = MMSYSERR_INVALHANDLE;
+  Driver.Fail[fmSetControlDetails] = MMSYSERR_INVALHANDLE;
   Desk.SetCursor(152, 50);
   for (int I = 0; I < 50; ++I) {
     Desk.SetCursor(150 + I % 3, 50);
     Tick();
   }
   ASSERT_EQ(Errors.size(), 1);
-  EXPECT_TRUE(Errors[0].startsWith(QStringLiteral("デバイスドライバがありません")));
+  EXPECT_TRUE(Errors[0].startsWith(QStringLiteral("無効なハンドルです")));
   // Once the mixer answers again, a new failure is reported again.
   Driver.Fail = {};
   Driver.OutsideChange(Driver.Devices[0], Driver.Devices[0].Volume(), {ValueOf(60), ValueOf(60)});
   QCoreApplication::processEvents();
-  Driver.Fail[fmGetControlDetails] = MMSYSERR_NODRIVER;
+  Driver.Fail[fmGetControlDetails] = MMSYSERR_INVALHANDLE;
   Desk.SetCursor(100, 50);
   Tick(5);
   EXPECT_EQ(Errors.size(), 2);

@@ -1,0 +1,85 @@
+// Recovery from a lost master device (a USB card unplugged, the sound server
+// restarted). The dead device is dropped at once, so that nothing keeps
+// failing on it and its descriptors are no longer watched; then a single-shot
+// timer scans the mixer again after 0.5 s, 1 s, 2 s, 4 s and every 5 s from
+// then on, until a device with a speakers line answers, and the display is
+// drawn from it as at creation. Nothing of this runs while the device is
+// healthy. The loss is reported once, through the tick's report; a recovery
+// arms that report again.
+#include "app/Caption.h"
+#include "app/Unit_Main.h"
+#include "mixer/Mixers.h"
+#include "platform/TTimer.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
+namespace {
+constexpr int FirstDelay = 500;
+constexpr int LongestDelay = 5000;
+
+// A device whose master line can be read; one that opens but fails (a
+// server that died again during the scan) is as good as absent.
+bool MasterAnswers(TMixer* Mixer) {
+  if (!Mixer->MasterItem()) return false;
+  try {
+    Mixer->GetMasterVolume();
+    Mixer->GetMasterMute();
+    return true;
+  } catch (const EMixerError&) {
+    return false;
+  }
+}
+}  // namespace
+
+bool TForm_murelMain::IsDeviceGone(const std::exception& Error) {
+  const auto* Mixer = dynamic_cast<const EMixerError*>(&Error);
+  return Mixer && Mixer->ErrorCode == MMSYSERR_NODRIVER;
+}
+
+void TForm_murelMain::CreateRecovery() {
+  Timer_Recover = new TTimer(this, FirstDelay, false);
+  Timer_Recover->OnTimer = [this] { Timer_RecoverTimer(); };
+  Mixer1->OnDeviceGone = [this](TMixer*, TMixerDev* Dev) {
+    if (Closed || Dev != Mixer1->CurrentDev()) return;
+    // Reported as a failed value operation of the device would be.
+    ReportTickError(EMixerError(MixerErrorText(MMSYSERR_NODRIVER), MMSYSERR_NODRIVER, nullptr));
+  };
+}
+
+void TForm_murelMain::DeviceFailed() {
+  if (Recovering() || Closed) return;
+  Mixer1->ClearDevs();
+  SetCaption(Label_VolVal, QString::number(Mixer1->GetMasterVolume()));
+  RecoverDelay = FirstDelay;
+  Timer_Recover->SetInterval(RecoverDelay);
+  Timer_Recover->SetEnabled(true);
+  Wake();
+}
+
+void TForm_murelMain::Timer_RecoverTimer() {
+  Timer_Recover->SetEnabled(false);
+  if (Closed || !Recovering()) return;
+  Mixer1->Scan();
+  if (!MasterAnswers(Mixer1)) {
+    Mixer1->ClearDevs();
+    RecoverDelay = std::min(RecoverDelay * 2, LongestDelay);
+    Timer_Recover->SetInterval(RecoverDelay);
+    Timer_Recover->SetEnabled(true);
+    return;
+  }
+  RecoverDelay = 0;
+  ClearTickError();
+  Wake();
+  try {
+    TMixerItem* Master = Mixer1->MasterItem();
+    if (Master->HasVolume())
+      Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->VolumeCtrl());
+    if (Master->HasMute())
+      Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->MuteCtrl());
+  } catch (const std::exception& Error) {
+    // Gone again already: back to the first delay.
+    ReportTickError(Error);
+  }
+}
