@@ -7,7 +7,10 @@
 #include <QScreen>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -52,13 +55,49 @@ std::vector<int> KeycodesOf(::Display* Dpy, const std::vector<KeySym>& Syms) {
 
 }  // namespace
 
-TQtPlatform::TQtPlatform() : Display(X11Display()) {
-  if (auto* Dpy = static_cast<::Display*>(Display))
-    for (int Key : {VK_UP, VK_DOWN, VK_M, VK_SUBTRACT}) Keycodes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
+TQtPlatform::TQtPlatform() {
+  ::Display* Dpy = X11Display();
+  if (!Dpy) return;
+  for (int Key : {VK_UP, VK_DOWN, VK_M, VK_SUBTRACT}) Keycodes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
+  int ScreenNumber = 0;
+  xcb_connection_t* Own = xcb_connect(nullptr, &ScreenNumber);
+  if (xcb_connection_has_error(Own)) {
+    xcb_disconnect(Own);
+    return;
+  }
+  xcb_screen_iterator_t Screen = xcb_setup_roots_iterator(xcb_get_setup(Own));
+  for (int I = 0; I < ScreenNumber && Screen.rem; ++I) xcb_screen_next(&Screen);
+  Root = Screen.data->root;
+  Connection = Own;
 }
 
+TQtPlatform::~TQtPlatform() {
+  if (Connection) xcb_disconnect(static_cast<xcb_connection_t*>(Connection));
+}
+
+namespace {
+// The server answers a query within microseconds; waiting that long without
+// sleeping saves a context switch per query, which is most of what an idle
+// poll costs. A slow server is waited for the ordinary way.
+template <class Reply, class Cookie>
+Reply* AwaitReply(xcb_connection_t* Conn, Cookie Request,
+                  Reply* (*Blocking)(xcb_connection_t*, Cookie, xcb_generic_error_t**)) {
+  xcb_flush(Conn);
+  const auto Until = Clock::now() + std::chrono::microseconds(300);
+  do {
+    void* Answer = nullptr;
+    xcb_generic_error_t* Error = nullptr;
+    if (xcb_poll_for_reply(Conn, Request.sequence, &Answer, &Error)) {
+      free(Error);
+      return static_cast<Reply*>(Answer);
+    }
+  } while (Clock::now() < Until);
+  return Blocking(Conn, Request, nullptr);
+}
+}  // namespace
+
 std::unique_ptr<QObject> TQtPlatform::WatchRawInput(std::function<void()> OnInput) {
-  if (!Display) return nullptr;
+  if (!Connection) return nullptr;
   return TRawInputWatch::Create(std::move(OnInput));
 }
 
@@ -71,17 +110,15 @@ bool TQtPlatform::SnapshotStale() {
 
 TPointerState TQtPlatform::QueryPointer() {
   TPointerState State;
-  if (auto* Dpy = static_cast<::Display*>(Display)) {
-    Window Root = 0, Child = 0;
-    int RootX = 0, RootY = 0, WinX = 0, WinY = 0;
-    unsigned Mask = 0;
-    if (XQueryPointer(Dpy, DefaultRootWindow(Dpy), &Root, &Child, &RootX, &RootY, &WinX, &WinY,
-                      &Mask)) {
-      State.Pos = QPoint(RootX, RootY);
-      State.LeftDown = (Mask & Button1Mask) != 0;
-      State.Ctrl = (Mask & ControlMask) != 0;
-      State.Shift = (Mask & ShiftMask) != 0;
-      State.Alt = (Mask & Mod1Mask) != 0;
+  if (auto* Conn = static_cast<xcb_connection_t*>(Connection)) {
+    std::unique_ptr<xcb_query_pointer_reply_t, void (*)(void*)> Reply(
+        AwaitReply(Conn, xcb_query_pointer(Conn, Root), xcb_query_pointer_reply), free);
+    if (Reply) {
+      State.Pos = QPoint(Reply->root_x, Reply->root_y);
+      State.LeftDown = (Reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
+      State.Ctrl = (Reply->mask & XCB_KEY_BUT_MASK_CONTROL) != 0;
+      State.Shift = (Reply->mask & XCB_KEY_BUT_MASK_SHIFT) != 0;
+      State.Alt = (Reply->mask & XCB_KEY_BUT_MASK_MOD_1) != 0;
       return State;
     }
   }
@@ -96,13 +133,14 @@ TPointerState TQtPlatform::QueryPointer() {
 
 TKeySet TQtPlatform::QueryKeys() {
   TKeySet Down;
-  auto* Dpy = static_cast<::Display*>(Display);
-  if (!Dpy) return Down;
-  char Map[32] = {};
-  XQueryKeymap(Dpy, Map);
+  auto* Conn = static_cast<xcb_connection_t*>(Connection);
+  if (!Conn) return Down;
+  std::unique_ptr<xcb_query_keymap_reply_t, void (*)(void*)> Reply(
+      AwaitReply(Conn, xcb_query_keymap(Conn), xcb_query_keymap_reply), free);
+  if (!Reply) return Down;
   for (size_t Key = 0; Key < Keycodes.size(); ++Key)
     for (int Code : Keycodes[Key])
-      if (Map[Code >> 3] & (1 << (Code & 7))) Down.set(Key);
+      if (Reply->keys[Code >> 3] & (1 << (Code & 7))) Down.set(Key);
   return Down;
 }
 

@@ -6,10 +6,15 @@
 #include <vector>
 
 // Real services: X11 for pointer and key state when Qt runs on xcb, Qt alone
-// elsewhere (offscreen, Wayland), where the keys then read as up.
+// elsewhere (offscreen, Wayland), where the keys then read as up. The queries
+// go over a connection of our own, so that they never wake Qt's event
+// reader thread.
 class TQtPlatform : public TPlatform {
  public:
   TQtPlatform();
+  ~TQtPlatform() override;
+  TQtPlatform(const TQtPlatform&) = delete;
+  TQtPlatform& operator=(const TQtPlatform&) = delete;
   uint32_t GetTickCount() override;
   QRect ScreenRect() override;
   QRect WorkArea() override;
@@ -21,7 +26,8 @@ class TQtPlatform : public TPlatform {
   bool SnapshotStale() override;
 
  private:
-  void* Display = nullptr;  // Display*, null when not on X11
+  void* Connection = nullptr;  // xcb_connection_t*, null when not on X11
+  uint32_t Root = 0;
   std::chrono::steady_clock::time_point SnapshotAt{};
   // Keycodes bound to each virtual key, learnt once.
   std::array<std::vector<int>, 256> Keycodes;

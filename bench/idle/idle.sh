@@ -19,7 +19,8 @@ seconds=${2:-60}
 settle=3
 session_sh="$root/scripts/session.sh"
 
-programs=(murel "$build/murel" baseline "$build/bench/baseline/idle_baseline")
+programs=(murel "$build/murel" plain-poll "$build/bench/idle/murel_plain_poll"
+  baseline "$build/bench/baseline/idle_baseline")
 for extra in "${@:3}"; do
   [[ $extra == ?*=?* ]] || { echo "idle.sh: $extra is not NAME=PROGRAM" >&2; exit 1; }
   programs+=("${extra%%=*}" "$(realpath "${extra#*=}")")
