@@ -1,5 +1,6 @@
 // The dialog's controls with their design-time places, captions, ranges and
 // states, and the wiring of their change events to the handlers.
+#include "app/Unit_Main.h"
 #include "platform/ErrorBox.h"
 #include "settings/RadioGroup.h"
 #include "settings/Unit_Setting.h"
@@ -141,8 +142,12 @@ void TForm_Setting::CreateComponents() {
 
 void TForm_Setting::ConnectHandlers() {
   // Every handler runs like an event: an exception is reported, not fatal.
+  // The panel's tick may be asleep; what a handler changes is read there.
   const auto Handler = [this](void (TForm_Setting::*Method)()) {
-    return [this, Method] { CallHandler([&] { (this->*Method)(); }); };
+    return [this, Method] {
+      CallHandler([&] { (this->*Method)(); });
+      Panel->Wake();
+    };
   };
   connect(TrackBar_ShowTime, &QSlider::valueChanged, this, Handler(&TForm_Setting::TrackBar_ShowTimeChange));
   connect(TrackBar_HideTime, &QSlider::valueChanged, this, Handler(&TForm_Setting::TrackBar_HideTimeChange));
@@ -155,7 +160,10 @@ void TForm_Setting::ConnectHandlers() {
   connect(CheckBox_AlwaysShow, &QCheckBox::toggled, this, Handler(&TForm_Setting::CheckBox_AlwaysShowClick));
   connect(CheckBox_HideMode, &QCheckBox::toggled, this, Handler(&TForm_Setting::SetModeClick));
   for (QCheckBox* Box : {CheckBox_UseShift, CheckBox_UseAlt, CheckBox_ShowValue})
-    connect(Box, &QCheckBox::toggled, this, [this, Box] { CallHandler([&] { HideModeCheckClick(Box); }); });
+    connect(Box, &QCheckBox::toggled, this, [this, Box] {
+      CallHandler([&] { HideModeCheckClick(Box); });
+      Panel->Wake();
+    });
   connect(CheckBox_UseHotKey, &QCheckBox::toggled, this, Handler(&TForm_Setting::CheckBox_UseHotKeyClick));
   connect(CheckBox_UseHotKeyMute, &QCheckBox::toggled, this,
           Handler(&TForm_Setting::CheckBox_UseHotKeyMuteClick));

@@ -3,10 +3,10 @@
 // control from the settings, so a value the control cannot hold (clamped, or
 // off the slider's steps) comes back through its handler in the control's
 // terms, exactly as if the user had moved it.
-#include "platform/ErrorBox.h"
 #include "settings/Unit_Setting.h"
 
 #include "app/Unit_Main.h"
+#include "platform/ErrorBox.h"
 #include "platform/Platform.h"
 #include "platform/ProgramPath.h"
 #include "platform/TTimer.h"
