@@ -1,26 +1,48 @@
 #!/usr/bin/env bash
-# Idle cost of murel beside the baseline tray poller (bench/baseline), each in
-# a private desktop of its own (scripts/session.sh), measured in the same run:
+# Idle cost of murel beside the plain-poll build of it, the baseline tray
+# poller (bench/baseline) and two peer tray mixers from Debian, pnmixer and
+# volumeicon-alsa (installed with apt-get when missing; measured only), each
+# in a private desktop of its own (scripts/session.sh), in the same run:
 #
 #   bench/idle/idle.sh [BUILD_DIR [SECONDS [NAME=PROGRAM...]]]
 #
 # BUILD_DIR defaults to build, SECONDS to 60; each NAME=PROGRAM adds another
-# program to the same run (another build of murel, say).
+# program to the same run (another build of murel, say). MUREL_IDLE_PEERS=0
+# leaves the peers out; MUREL_IDLE_STARTS sets the start-up runs (5).
 #
-# For each program, after a settling time: CPU time as % of one core (all its
-# threads, from /proc/PID/task/*/schedstat), context switches per second (all
-# threads, /proc/PID/task/*/status), resident memory at the end (VmRSS), and
-# the CPU of its X server over the same time. murel runs with no
-# configuration file, so with the defaults: panel closed, hidden mode off.
+# Idle, all programs at once, each in its own session, after a settling
+# time: CPU time as % of one core (all threads, /proc/PID/task/*/schedstat),
+# voluntary and involuntary context switches per second (all threads),
+# resident and proportional memory at the end (/proc/PID/smaps_rollup), and
+# the CPU of the session's X server over the same time (nothing else there
+# draws, so it is what the program costs the server).
+# Start-up, one program at a time in one fresh session: milliseconds from
+# exec to the icon docked in the tray (bench/idle/dockwait.py), the median
+# of MUREL_IDLE_STARTS runs.
+# Programs built here run as copies in folders of their own, so murel runs
+# with no configuration file (the defaults: panel closed, hidden mode off)
+# and writes none into the build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 seconds=${2:-60}
+starts=${MUREL_IDLE_STARTS:-5}
 settle=3
 session_sh="$root/scripts/session.sh"
+dockwait="$root/bench/idle/dockwait.py"
 
 programs=(murel "$build/murel" plain-poll "$build/bench/idle/murel_plain_poll"
   baseline "$build/bench/baseline/idle_baseline")
+if [ "${MUREL_IDLE_PEERS:-1}" != 0 ]; then
+  missing=()
+  command -v pnmixer >/dev/null || missing+=(pnmixer)
+  command -v volumeicon >/dev/null || missing+=(volumeicon-alsa)
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing ${missing[*]}..." >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >&2
+  fi
+  programs+=(pnmixer "$(command -v pnmixer)" volumeicon "$(command -v volumeicon)")
+fi
 for extra in "${@:3}"; do
   [[ $extra == ?*=?* ]] || { echo "idle.sh: $extra is not NAME=PROGRAM" >&2; exit 1; }
   programs+=("${extra%%=*}" "$(realpath "${extra#*=}")")
@@ -33,12 +55,15 @@ done
 cpu_ns() {
   cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'
 }
-# switches PID: voluntary and involuntary context switches of all threads.
+# switches PID: "voluntary involuntary" context switches of all threads.
 switches() {
-  cat /proc/"$1"/task/*/status 2>/dev/null |
-    awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { print s + 0 }'
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '
+    /^voluntary_ctxt_switches:/ { v += $2 }
+    /^nonvoluntary_ctxt_switches:/ { n += $2 }
+    END { print v + 0, n + 0 }'
 }
-rss_kib() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
+# memory_kib PID: "rss pss" in KiB.
+memory_kib() { awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { print r, p }' /proc/"$1"/smaps_rollup; }
 
 work=$(mktemp -d /tmp/murel-idle.XXXXXX)
 pids=()
@@ -46,40 +71,68 @@ cleanup() {
   local pid d f
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for f in "$work"/*/pid; do [ -f "$f" ] && kill "$(cat "$f")" 2>/dev/null; done
-  for d in "$work"/*/session; do [ -d "$d" ] && "$session_sh" stop "$d"; done
+  for d in "$work"/*/session "$work"/start/session; do [ -d "$d" ] && "$session_sh" stop "$d"; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# measure NAME PROGRAM: writes "NAME cpu% switches/s rss-MiB xserver-cpu%".
+# runnable NAME PROGRAM: the program to run; one of ours as a private copy.
+runnable() {
+  local dir="$work/$1/app"
+  case $2 in
+    /usr/*) echo "$2" ;;
+    *) mkdir -p "$dir"; [ -x "$dir/$(basename "$2")" ] || cp "$2" "$dir/"; echo "$dir/$(basename "$2")" ;;
+  esac
+}
+
+# measure NAME PROGRAM: writes "NAME cpu% vol/s invol/s rss-MiB pss-MiB xserver-cpu%".
 measure() {
-  local name=$1 program=$2 dir="$work/$1" pid xpid
-  mkdir -p "$dir/app"
-  cp "$program" "$dir/app/"
+  local name=$1 program dir="$work/$1" pid xpid
+  program=$(runnable "$1" "$2")
   "$session_sh" start "$dir/session" --audio --x
   xpid=$(awk '$1 == "Xvfb" { print $2 }' "$dir/session/pids")
-  "$session_sh" exec "$dir/session" -- "$dir/app/$(basename "$program")" \
-    </dev/null >"$dir/log" 2>&1 &
+  "$session_sh" exec "$dir/session" -- "$program" </dev/null >"$dir/log" 2>&1 &
   pid=$!
   echo "$pid" >"$dir/pid"
   sleep "$settle"
   kill -0 "$pid" 2>/dev/null || { echo "idle.sh: $name ended early:" >&2; cat "$dir/log" >&2; return 1; }
-  local c0 s0 x0 t0 c1 s1 x1 t1
-  c0=$(cpu_ns "$pid"); s0=$(switches "$pid"); x0=$(cpu_ns "$xpid"); t0=$(date +%s%N)
+  local c0 v0 n0 x0 t0 c1 v1 n1 x1 t1 rss pss
+  c0=$(cpu_ns "$pid"); read -r v0 n0 < <(switches "$pid"); x0=$(cpu_ns "$xpid"); t0=$(date +%s%N)
   sleep "$seconds"
-  c1=$(cpu_ns "$pid"); s1=$(switches "$pid"); x1=$(cpu_ns "$xpid"); t1=$(date +%s%N)
-  local rss; rss=$(rss_kib "$pid")
+  c1=$(cpu_ns "$pid"); read -r v1 n1 < <(switches "$pid"); x1=$(cpu_ns "$xpid"); t1=$(date +%s%N)
+  read -r rss pss < <(memory_kib "$pid")
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   rm -f "$dir/pid"
   "$session_sh" stop "$dir/session"
-  awk -v n="$name" -v c=$((c1 - c0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) \
-    -v r="$rss" 'BEGIN { printf "%s %.3f %.1f %.1f %.3f\n", n, 100 * c / t, s * 1e9 / t, r / 1024, 100 * x / t }' \
-    >"$dir/result"
+  awk -v n="$name" -v c=$((c1 - c0)) -v v=$((v1 - v0)) -v i=$((n1 - n0)) -v x=$((x1 - x0)) \
+    -v t=$((t1 - t0)) -v r="$rss" -v p="$pss" 'BEGIN {
+      printf "%s %.3f %.2f %.2f %.1f %.1f %.3f\n", n, 100 * c / t, v * 1e9 / t, i * 1e9 / t,
+        r / 1024, p / 1024, 100 * x / t }' >"$dir/result"
 }
 
+# startup NAME PROGRAM: writes the median start-up time in ms to NAME/start.
+startup() {
+  local name=$1 program dir="$work/start" out pid times=()
+  program=$(runnable "$1" "$2")
+  for ((run = 0; run < starts; run++)); do
+    out=$("$session_sh" exec "$dir/session" -- python3 "$dockwait" 10 "$program") ||
+      { echo "idle.sh: $name docked no icon" >&2; return 1; }
+    times+=("$(head -n1 <<<"$out")")
+    pid=$(tail -n1 <<<"$out")
+    kill "$pid"
+    # The next run must not find this one's icon, nor a running instance.
+    while kill -0 "$pid" 2>/dev/null; do sleep 0.02; done
+    sleep 0.5
+  done
+  printf "%s\n" "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "%.0f\n", t[int((NR + 1) / 2)] }' \
+    >"$work/$name/start"
+}
+
+echo "Load before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 echo "Measuring ${seconds} s idle, after ${settle} s settling, in private Xvfb sessions..." >&2
 for ((i = 0; i < ${#programs[@]}; i += 2)); do
+  mkdir -p "$work/${programs[i]}"
   measure "${programs[i]}" "${programs[i + 1]}" &
   pids+=($!)
 done
@@ -88,11 +141,26 @@ for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 pids=()
 [ $status = 0 ] || exit 1
 
-printf "%-10s %14s %14s %9s %16s\n" program "CPU % of core" "ctx switch/s" "RSS MiB" "X server CPU %"
+echo "Start-up to a docked tray icon, median of $starts runs, one program at a time..." >&2
+mkdir -p "$work/start"
+"$session_sh" start "$work/start/session" --audio --x
 for ((i = 0; i < ${#programs[@]}; i += 2)); do
-  read -r n c s r x <"$work/${programs[i]}/result"
-  printf "%-10s %14s %14s %9s %16s\n" "$n" "$c" "$s" "$r" "$x"
+  startup "${programs[i]}" "${programs[i + 1]}"
 done
-read -r _ cm _ _ _ <"$work/murel/result"
-read -r _ cb _ _ _ <"$work/baseline/result"
-awk -v m="$cm" -v b="$cb" 'BEGIN { if (b > 0) printf "murel / baseline CPU: %.2f\n", m / b }'
+"$session_sh" stop "$work/start/session"
+echo "Load after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+
+echo "| program | CPU % of core | vol. ctx sw/s | invol. ctx sw/s | RSS MiB | PSS MiB | X server CPU % | start-up ms |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+for ((i = 0; i < ${#programs[@]}; i += 2)); do
+  read -r n c v iv r p x <"$work/${programs[i]}/result"
+  s=$(cat "$work/${programs[i]}/start")
+  echo "| $n | $c | $v | $iv | $r | $p | $x | $s |"
+done
+read -r _ cm _ _ rm _ _ <"$work/murel/result"
+read -r _ cb _ _ rb _ _ <"$work/baseline/result"
+sm=$(cat "$work/murel/start")
+awk -v cm="$cm" -v cb="$cb" -v rm="$rm" -v rb="$rb" -v sm="$sm" 'BEGIN {
+  if (cb > 0) printf "\nmurel / baseline CPU: %.3f\n", cm / cb
+  printf "murel / baseline RSS: %.2f\n", rm / rb
+  printf "murel start-up: %d ms\n", sm }'
