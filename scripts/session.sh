@@ -6,6 +6,8 @@
 #   session.sh start DIR [--audio] [--x] [--size WxH]   start, write DIR/env
 #   session.sh exec DIR -- CMD...                       run CMD inside it
 #   session.sh stop DIR                                 end what start began
+#   session.sh stop-audio DIR                           end the session's PulseAudio
+#   session.sh restart-audio DIR                        end it and start it again
 #
 # Only the processes this script started are ended, by their PID.
 set -euo pipefail
@@ -41,6 +43,18 @@ sys.exit(0 if owner else 1)
 PY
 }
 
+# start_audio DIR: the PulseAudio server of the session, in its environment.
+start_audio() {
+  local dir=$1
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
+    -L "module-null-sink sink_name=murel_null sink_properties=device.description=Murel_Null" \
+    -L "module-native-protocol-unix" -L "module-always-sink" \
+    >>"$dir/pulseaudio.log" 2>&1 &
+  echo "pulseaudio $!" >>"$dir/pids"
+  wait_for 10 pactl info || die "PulseAudio did not start (see $dir/pulseaudio.log)"
+  pactl set-default-sink murel_null
+}
+
 start() {
   local dir=$1; shift
   local audio=0 x=0 size=1920x1080x24
@@ -65,14 +79,13 @@ start() {
     echo "export HOME='$HOME'"
   } >"$dir/env"
 
+  # A client that finds no server must not spawn one of its own: nobody
+  # would end it, and a test of a server that is gone would find it back.
+  mkdir -p "$HOME/.config/pulse"
+  echo "autospawn = no" >"$HOME/.config/pulse/client.conf"
+
   if [ $audio = 1 ]; then
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
-      -L "module-null-sink sink_name=murel_null sink_properties=device.description=Murel_Null" \
-      -L "module-native-protocol-unix" -L "module-always-sink" \
-      >"$dir/pulseaudio.log" 2>&1 &
-    echo "pulseaudio $!" >>"$dir/pids"
-    wait_for 10 pactl info || die "PulseAudio did not start (see $dir/pulseaudio.log)"
-    pactl set-default-sink murel_null
+    start_audio "$dir"
   fi
 
   if [ $x = 1 ]; then
@@ -119,13 +132,39 @@ stop() {
   rm -f "$dir/pids"
 }
 
+# end NAME PID: ends the process NAME that start began, waiting up to 2 s
+# before it is killed.
+end() {
+  running "$1" "$2" || return 0
+  kill "$2" 2>/dev/null || true
+  for _ in $(seq 40); do running "$1" "$2" || return 0; sleep 0.05; done
+  kill -9 "$2" 2>/dev/null || true
+}
+
+stop_audio() {
+  local dir=$1 name pid
+  [ -f "$dir/pids" ] || die "no session in $dir"
+  while read -r name pid; do
+    if [ "$name" = pulseaudio ]; then end "$name" "$pid"; fi
+  done <"$dir/pids"
+  grep -v '^pulseaudio ' "$dir/pids" >"$dir/pids.new" || true
+  mv "$dir/pids.new" "$dir/pids"
+}
+
 case ${1:-} in
   start) shift; [ $# -ge 1 ] || die "start needs a folder"; start "$@" ;;
   stop) shift; [ $# -ge 1 ] || die "stop needs a folder"; stop "$1" ;;
+  stop-audio|restart-audio)
+    command=$1; shift; [ $# -ge 1 ] || die "$command needs a folder"
+    dir=$(cd "$1" && pwd)
+    # shellcheck disable=SC1091
+    . "$dir/env"
+    stop_audio "$dir"
+    [ "$command" = stop-audio ] || start_audio "$dir" ;;
   exec)
     shift; dir=$1; shift; [ "${1:-}" = "--" ] && shift
     # shellcheck disable=SC1091
     . "$dir/env"
     exec "$@" ;;
-  *) die "usage: session.sh start|exec|stop DIR ..." ;;
+  *) die "usage: session.sh start|exec|stop|stop-audio|restart-audio DIR ..." ;;
 esac
