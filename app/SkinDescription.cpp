@@ -31,14 +31,6 @@ constexpr std::array<TLayoutKey, 16> LayoutKeys{{
     {"Check_Mute_Y", &TPanelLayout::Check_Mute_Y},
 }};
 
-int HexDigit(QChar C) {
-  const char16_t U = C.unicode();
-  if (U >= u'0' && U <= u'9') return U - u'0';
-  if (U >= u'a' && U <= u'f') return U - u'a' + 10;
-  if (U >= u'A' && U <= u'F') return U - u'A' + 10;
-  return -1;
-}
-
 // One label's keys in the file's order: size, face, bold, the caption (only
 // Label_Vol has one), colour.
 TSkinText ReadText(const TIniFile& Ini, const QString& Prefix, const TSkinText& Current,

@@ -27,6 +27,8 @@ class EIniWriteError : public std::runtime_error {
 // signed 32-bit range, or "$"/"0x" and hexadecimal digits up to FFFFFFFF
 // (taken modulo 2^32). Anything else, trailing text included, is no integer.
 std::optional<int32_t> ParseIniInteger(const QString& Text);
+// The value of one hexadecimal digit, either case; -1 for anything else.
+int HexDigit(QChar C);
 
 class TIniFile {
  public:

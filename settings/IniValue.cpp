@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-namespace {
-
 int HexDigit(QChar C) {
   const char16_t U = C.unicode();
   if (U >= u'0' && U <= u'9') return U - u'0';
@@ -12,8 +10,6 @@ int HexDigit(QChar C) {
   if (U >= u'A' && U <= u'F') return U - u'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 std::optional<int32_t> ParseIniInteger(const QString& Text) {
   qsizetype I = 0;
