@@ -2,6 +2,7 @@
 // driver, and the delay from a pactl change to OnControlChange. The ALSA
 // cases need a sound server: run through run-mixer-bench.sh.
 #include "fakes/FakeMixerDriver.h"
+#include "fakes/CountingMixerDriver.h"
 #include "mixer/Mixers.h"
 #include "platform/AlsaMixerDriver.h"
 
@@ -15,31 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Counts the writes that reach the driver underneath.
-class TWriteCounter : public TMixerDriver {
- public:
-  explicit TWriteCounter(TMixerDriver* Real) : Real(Real) {}
-  int64_t Writes = 0;
-  uint32_t GetNumDevs() override { return Real->GetNumDevs(); }
-  TMMResult GetDevCaps(uint32_t Id, TMixerCaps& Caps) override { return Real->GetDevCaps(Id, Caps); }
-  TMMResult Open(HMIXER& H, uint32_t Id, TMixerWindow* W) override { return Real->Open(H, Id, W); }
-  TMMResult Close(HMIXER H) override { return Real->Close(H); }
-  TMMResult GetLineInfo(HMIXER H, TMixerLine& L, uint32_t F) override { return Real->GetLineInfo(H, L, F); }
-  TMMResult GetLineControls(HMIXER H, uint32_t Id, TMixerControl* C, uint32_t N) override {
-    return Real->GetLineControls(H, Id, C, N);
-  }
-  TMMResult GetControlDetails(HMIXER H, TMixerControlDetails& D, uint32_t F) override {
-    return Real->GetControlDetails(H, D, F);
-  }
-  TMMResult SetControlDetails(HMIXER H, const TMixerControlDetails& D) override {
-    ++Writes;
-    return Real->SetControlDetails(H, D);
-  }
-
- private:
-  TMixerDriver* Real;
-};
 
 template <class TDriver>
 void GetMasterVolume(benchmark::State& State) {
@@ -56,7 +32,7 @@ template <class TDriver>
 void SetMasterVolumeUnchanged(benchmark::State& State) {
   TDriver Real;
   if constexpr (std::is_same_v<TDriver, TFakeMixerDriver>) Real.AddUsualDevice();
-  TWriteCounter Driver(&Real);
+  TCountingMixerDriver Driver(&Real);
   TMixer Mixer(&Driver);
   Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
   Mixer.Scan();

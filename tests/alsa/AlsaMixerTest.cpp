@@ -1,5 +1,6 @@
 // The mixer over the real ALSA "default" device, inside a private PulseAudio
 // server with a null sink (see CMakeLists.txt); outside changes by pactl.
+#include "fakes/CountingMixerDriver.h"
 #include "mixer/Mixers.h"
 #include "platform/AlsaMixerDriver.h"
 
@@ -15,31 +16,6 @@
 #include <ctime>
 
 namespace {
-
-// Passes every call on and counts the writes.
-class TCountingDriver : public TMixerDriver {
- public:
-  explicit TCountingDriver(TMixerDriver* Real) : Real(Real) {}
-  int Writes = 0;
-  uint32_t GetNumDevs() override { return Real->GetNumDevs(); }
-  TMMResult GetDevCaps(uint32_t Id, TMixerCaps& Caps) override { return Real->GetDevCaps(Id, Caps); }
-  TMMResult Open(HMIXER& H, uint32_t Id, TMixerWindow* W) override { return Real->Open(H, Id, W); }
-  TMMResult Close(HMIXER H) override { return Real->Close(H); }
-  TMMResult GetLineInfo(HMIXER H, TMixerLine& L, uint32_t F) override { return Real->GetLineInfo(H, L, F); }
-  TMMResult GetLineControls(HMIXER H, uint32_t Id, TMixerControl* C, uint32_t N) override {
-    return Real->GetLineControls(H, Id, C, N);
-  }
-  TMMResult GetControlDetails(HMIXER H, TMixerControlDetails& D, uint32_t F) override {
-    return Real->GetControlDetails(H, D, F);
-  }
-  TMMResult SetControlDetails(HMIXER H, const TMixerControlDetails& D) override {
-    ++Writes;
-    return Real->SetControlDetails(H, D);
-  }
-
- private:
-  TMixerDriver* Real;
-};
 
 QString Pactl(const QStringList& Args) {
   QProcess P;
@@ -69,7 +45,7 @@ void Spin(int Ms) {
 class AlsaMixer : public ::testing::Test {
  protected:
   TAlsaMixerDriver Alsa;
-  TCountingDriver Driver{&Alsa};
+  TCountingMixerDriver Driver{&Alsa};
   TMixer Mixer{&Driver};
   std::vector<TMixerCtrl*> Events;
 
@@ -108,7 +84,7 @@ TEST_F(AlsaMixer, EveryPercentReadsBackAndAnUnchangedWriteDoesNothing) {
     ASSERT_EQ(Mixer.GetMasterVolume(), P);
     ASSERT_EQ(Events, std::vector<TMixerCtrl*>{Master()->VolumeCtrl()}) << P;
     Events.clear();
-    const int Writes = Driver.Writes;
+    const int64_t Writes = Driver.Writes;
     Mixer.SetMasterVolume(P);
     Mixer.SetMasterMute(false);
     Spin(20);
