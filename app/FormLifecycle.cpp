@@ -76,12 +76,12 @@ void TForm_murelMain::FormCreate() {
   // always usable.
   if (Settings.UseSkin) CallHandler([this] { LoadSkin(); });
   if (!SkinLoaded) CallHandler([this] { PlaceControls(Settings.WindowPos); });
-  // 7, 8: position, and closed in every case.
+  // 7, 8: position, and closed in every case; in always-show mode the
+  // first tick gives the panel its size.
   if (AlwaysShow())
-    SetBounds(SavedLeft, SavedTop, Width(), Height());
+    SetBounds(SavedLeft, SavedTop, 0, 0);
   else
-    SetBounds(0, 0, Width(), Height());
-  SetBounds(Left(), Top(), 0, 0);
+    SetBounds(0, 0, 0, 0);
   PanelOpen = false;
   // 9, 10
   CallHandler([this] { SetCaption(Label_VolVal, QString::number(Mixer1->GetMasterVolume())); });
