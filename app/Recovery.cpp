@@ -6,14 +6,13 @@
 // drawn from it as at creation. Nothing of this runs while the device is
 // healthy. The loss is reported once, through the tick's report; a recovery
 // arms that report again.
+#include <QLabel>
+#include <algorithm>
+
 #include "app/Caption.h"
 #include "app/Unit_Main.h"
 #include "mixer/Mixers.h"
 #include "platform/TTimer.h"
-
-#include <QLabel>
-
-#include <algorithm>
 
 namespace {
 constexpr int FirstDelay = 500;

@@ -1,14 +1,13 @@
 // A lost master device: reported once, dropped, scanned for with back-off,
 // and followed by the panel, hidden mode and the notifications when it comes
 // back.
-#include "hidemode/HideModeFixture.h"
-#include "platform/TImage.h"
-
 #include <QCheckBox>
 #include <QLabel>
-
 #include <utility>
 #include <vector>
+
+#include "hidemode/HideModeFixture.h"
+#include "platform/TImage.h"
 
 namespace {
 
@@ -69,7 +68,8 @@ TEST_F(Recovery, ADeviceThatNeverComesBackIsReportedOnceAndScannedForEveryFiveSe
   EXPECT_EQ(Driver.OpenHandles(), 0);
   EXPECT_EQ(Shown(), "-1");
   Run(40000);
-  EXPECT_EQ(Gaps(), (std::vector<uint32_t>{500, 1000, 2000, 4000, 5000, 5000, 5000, 5000, 5000, 5000}));
+  EXPECT_EQ(Gaps(),
+            (std::vector<uint32_t>{500, 1000, 2000, 4000, 5000, 5000, 5000, 5000, 5000, 5000}));
   EXPECT_EQ(Errors.size(), 1);
   EXPECT_EQ(Driver.OpenHandles(), 0);
   EXPECT_EQ(Shown(), "-1");
@@ -122,7 +122,8 @@ TEST_F(Recovery, TheDeviceThatComesBackIsFollowedWithoutARestart) {
 // A value operation failing inside the tick starts a recovery only when its
 // code says the device is gone; any other failure keeps the device.
 TEST_F(Recovery, OnlyAFailureSayingTheDeviceIsGoneStartsARecovery) {
-  for (const auto& [Code, Recovers] : {std::pair{MMSYSERR_NODRIVER, true}, {MMSYSERR_ERROR, false}}) {
+  for (const auto& [Code, Recovers] :
+       {std::pair{MMSYSERR_NODRIVER, true}, {MMSYSERR_ERROR, false}}) {
     SCOPED_TRACE(testing::Message() << "code " << Code);
     View.reset();
     Panel.reset();
@@ -136,7 +137,8 @@ TEST_F(Recovery, OnlyAFailureSayingTheDeviceIsGoneStartsARecovery) {
     EXPECT_EQ(Errors.size(), 1);
     EXPECT_EQ(Panel->Recovering(), Recovers);
     EXPECT_EQ(Driver.OpenHandles(), Recovers ? 0 : 1);
-    EXPECT_EQ(Gaps(), Recovers ? (std::vector<uint32_t>{500, 1000, 2000}) : std::vector<uint32_t>{});
+    EXPECT_EQ(Gaps(),
+              Recovers ? (std::vector<uint32_t>{500, 1000, 2000}) : std::vector<uint32_t>{});
     Driver.Fail[fmGetControlDetails] = MMSYSERR_NOERROR;
   }
 }
