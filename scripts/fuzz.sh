@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehavior-
+# Sanitizer) in build-fuzz and runs each for SECONDS (default 60) on a copy
+# of its seed corpus, so the repository stays as it is. Fails when any target
+# finds a crash, a leak, a sanitizer report, a failed check or an allocation
+# above 512 MB; the input that did it is kept in build-fuzz/artifacts/<target>/.
+#
+#   scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_ini fuzz_skin_description fuzz_skin_bitmap fuzz_digit_strip)
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+  -DMUREL_FUZZ=ON -DMUREL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target "${targets[@]}"
+
+# The targets write a file or more per input: memory-backed when possible.
+base=${TMPDIR:-/tmp}
+[ -d /dev/shm ] && [ -w /dev/shm ] && base=/dev/shm
+scratch=$(mktemp -d "$base/murel-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+
+failed=()
+for target in "${targets[@]}"; do
+  corpus="$scratch/corpus/$target"
+  artifacts="$build/artifacts/$target"
+  mkdir -p "$corpus" "$artifacts" "$scratch/tmp/$target"
+  cp "$root/tests/fuzz/corpus/$target/"* "$corpus/"
+  echo "== $target: ${seconds} s"
+  if TMPDIR="$scratch/tmp/$target" "$build/tests/fuzz/$target" "$corpus" \
+      -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+      -artifact_prefix="$artifacts/" -print_final_stats=1 \
+      >"$scratch/$target.log" 2>&1; then
+    grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$scratch/$target.log" || true
+    echo "   corpus: $(ls "$corpus" | wc -l) inputs"
+  else
+    tail -n 60 "$scratch/$target.log"
+    echo "== $target FAILED; input kept in $artifacts/"
+    failed+=("$target")
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz.sh: findings in ${failed[*]}" >&2
+  exit 1
+fi
+echo "fuzz.sh: no findings"
