@@ -17,10 +17,14 @@
 
 namespace {
 
-// A Windows bitmap; anything else by that name is the graphics error.
+// A Windows bitmap; anything else by that name is the graphics error. An
+// indexed picture becomes plain pixels at once: the reader lets an index
+// point past a short palette, and painting such a picture reads beyond the
+// palette's end, while the conversion fills the missing entries.
 QImage ReadBitmap(const QString& Path) {
   QImageReader Reader(Path, "bmp");
-  return Reader.read();
+  const QImage Picture = Reader.read();
+  return Picture.colorCount() > 0 ? Picture.convertToFormat(QImage::Format_RGB32) : Picture;
 }
 
 QString BitmapError(const QString& Path) {
