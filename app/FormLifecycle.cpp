@@ -101,6 +101,7 @@ void TForm_murelMain::FormCreate() {
   // 13
   CentreBar();
   Timer1->SetEnabled(true);
+  if (!Mixer1->MasterItem()) AwaitDevice();
 }
 
 void TForm_murelMain::CentreBar() {

@@ -6,13 +6,14 @@
 // drawn from it as at creation. Nothing of this runs while the device is
 // healthy. The loss is reported once, through the tick's report; a recovery
 // arms that report again.
-#include <QLabel>
-#include <algorithm>
-
 #include "app/Caption.h"
 #include "app/Unit_Main.h"
 #include "mixer/Mixers.h"
 #include "platform/TTimer.h"
+
+#include <QLabel>
+
+#include <algorithm>
 
 namespace {
 constexpr int FirstDelay = 500;
@@ -51,10 +52,15 @@ void TForm_murelMain::DeviceFailed() {
   if (Recovering() || Closed) return;
   Mixer1->ClearDevs();
   SetCaption(Label_VolVal, QString::number(Mixer1->GetMasterVolume()));
+  AwaitDevice();
+  Wake();
+}
+
+void TForm_murelMain::AwaitDevice() {
+  if (Recovering() || Closed) return;
   RecoverDelay = FirstDelay;
   Timer_Recover->SetInterval(RecoverDelay);
   Timer_Recover->SetEnabled(true);
-  Wake();
 }
 
 void TForm_murelMain::Timer_RecoverTimer() {

@@ -169,6 +169,10 @@ class TForm_murelMain : public TForm {
   bool Recovering() const { return RecoverDelay > 0; }
   void CreateRecovery();
   void DeviceFailed();
+  // Looks for a master device every so often, without a report: after a
+  // loss, and from the start when there is none (a sound server that starts
+  // after the program at login).
+  void AwaitDevice();
   void Timer_RecoverTimer();
   // An EMixerError saying that the device is gone.
   static bool IsDeviceGone(const std::exception& Error);

@@ -77,6 +77,19 @@ TEST_F(Recovery, ADeviceThatNeverComesBackIsReportedOnceAndScannedForEveryFiveSe
   EXPECT_TRUE(Panel->Asleep());
 }
 
+TEST_F(Recovery, ASoundServerThatStartsAfterTheProgramIsFoundQuietly) {
+  Start(-1);
+  Since(Desk.Tick);
+  EXPECT_EQ(Shown(), "-1");
+  Run(3000);
+  EXPECT_EQ(Gaps(), (std::vector<uint32_t>{}));  // nothing to open yet
+  Driver.AddUsualDevice(ValueOf(70), ValueOf(70));
+  Run(5000);
+  EXPECT_EQ(Shown(), "70");
+  EXPECT_TRUE(Errors.isEmpty());
+  EXPECT_FALSE(Panel->Recovering());
+}
+
 TEST_F(Recovery, TheDeviceThatComesBackIsFollowedWithoutARestart) {
   Start(40);
   Since(Desk.Tick);
