@@ -83,7 +83,7 @@ template <class Reply, class Cookie>
 Reply* AwaitReply(xcb_connection_t* Conn, Cookie Request,
                   Reply* (*Blocking)(xcb_connection_t*, Cookie, xcb_generic_error_t**)) {
   xcb_flush(Conn);
-  const auto Until = Clock::now() + std::chrono::microseconds(300);
+  const auto Until = Clock::now() + std::chrono::microseconds(100);
   do {
     void* Answer = nullptr;
     xcb_generic_error_t* Error = nullptr;
