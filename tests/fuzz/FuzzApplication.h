@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <bit>
 
 // These warnings mean our code handed pixels or painting something out of
@@ -42,12 +43,16 @@ inline void NoteDecoded(const QString& Path, bool AutoDetect) {
   QImageReader Reader(Path, "bmp");
   Reader.setAutoDetectImageFormat(AutoDetect);
   const QImage Image = Reader.read();
+  // Size classes stop at 1024 pixels: bigger is no new way through the
+  // reader, only slower.
+  const auto Class = [](int Value, unsigned Last) {
+    return std::min(static_cast<unsigned>(std::bit_width(static_cast<unsigned>(Value))), Last);
+  };
   const unsigned Format = static_cast<unsigned>(Image.format()) % 32;
-  const unsigned Width = std::bit_width(static_cast<unsigned>(Image.width())) % 16;
-  const unsigned Height = std::bit_width(static_cast<unsigned>(Image.height())) % 16;
-  const unsigned Colours = std::bit_width(static_cast<unsigned>(Image.colorCount())) % 16;
-  const unsigned Error = qHash(Reader.errorString()) % 64;
-  for (unsigned Slot : {Format * 8 + Width % 8, 256 + Height * 16 + Colours, 448 + Error})
+  const unsigned Width = Class(Image.width(), 11), Height = Class(Image.height(), 11);
+  const unsigned Colours = Class(Image.colorCount(), 9);
+  const unsigned Error = qHash(Reader.errorString()) % 16;
+  for (unsigned Slot : {Format * 12 + Width, 384 + Height * 10 + Colours, 496 + Error})
     ++ReaderOutcomes[Slot];
 }
 

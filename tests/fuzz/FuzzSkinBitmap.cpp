@@ -1,7 +1,7 @@
 // A skin bitmap on arbitrary content, through LoadSkin: the first byte picks
 // the file ("BackGround.bmp", "PositionBar.bmp", "VolumeMeter.bmp",
 // "VolumeMax.bmp", "VolumeMin.bmp"), the rest is its content. A file that
-// decodes is shown at its size, and never with a pixel whose index has no
+// decodes is shown at its size (as far as a widget can be that big), and never with a pixel whose index has no
 // palette entry (painting it would read past the palette); one that does
 // not decode is one error box and leaves the picture as it was; either way
 // the panel paints and the built-in look comes back.
@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   FUZZ_CHECK(Errors <= 1);
   if (Errors == 0) {
     FUZZ_CHECK(!Control->Picture().isNull());
-    FUZZ_CHECK(Control->size() == Control->Picture().size());
+    // A widget is at most QWIDGETSIZE_MAX (2^24 - 1) pixels either way.
+    FUZZ_CHECK(Control->size() == Control->Picture().size().boundedTo(
+                                      QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
     FUZZ_CHECK(IndicesInPalette(Control->Picture()));
   } else {
     FUZZ_CHECK(Control->Picture() == Before);

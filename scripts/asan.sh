@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan, MUREL_SANITIZE=ON) and run with leak detection. Any report
+# fails the run; leaks inside third-party libraries are listed in
+# tests/lsan.supp.
+#
+#   scripts/asan.sh [CTEST ARGS...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-asan"
+
+cmake -S "$root" -B "$build" -G Ninja -DMUREL_SANITIZE=ON >/dev/null
+cmake --build "$build"
+
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+cd "$build"
+exec ctest --output-on-failure --no-tests=error -j "$(nproc)" -L '^unit$' "$@" </dev/null
