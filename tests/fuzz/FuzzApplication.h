@@ -1,21 +1,20 @@
 #pragma once
 // The offscreen application of the targets that need images or widgets.
-#include "FuzzSupport.h"
-
 #include <QApplication>
 #include <QImage>
 #include <QImageReader>
-
 #include <algorithm>
 #include <bit>
+
+#include "FuzzSupport.h"
 
 // These warnings mean our code handed pixels or painting something out of
 // range. Qt's readers complain about the input in other words ("QImage::
 // setColor: Index out of bound" comes from inside the BMP reader): expected.
 inline void FailOnMisuse(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
   if (Type == QtDebugMsg || Type == QtInfoMsg) return;
-  static const char* const Misuse[] = {"QImage::pixel", "QImage::setPixel", "QPainter::",
-                                       "QWidget::", "QPixmap::"};
+  static const char* const Misuse[] = {"QImage::pixel", "QImage::setPixel",
+                                       "QPainter::", "QWidget::", "QPixmap::"};
   for (const char* Prefix : Misuse)
     if (Message.startsWith(QLatin1String(Prefix))) {
       std::fprintf(stderr, "Qt warning: %s\n", qPrintable(Message));

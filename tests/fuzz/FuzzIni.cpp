@@ -2,13 +2,12 @@
 // is never longer than 2047 characters, what a write puts there reads back,
 // the write keeps every line it does not own in its order, and writing the
 // same values again changes no byte.
+#include <QStringList>
+#include <algorithm>
+
 #include "FuzzSupport.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
-
-#include <QStringList>
-
-#include <algorithm>
 
 namespace {
 
@@ -92,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Written.UseHotKeyMute = H & 128;
   const TPanelState WrittenState{(H & 256) != 0, static_cast<int32_t>(H >> 24),
                                  static_cast<int32_t>(H >> 40)};
-  const std::optional<bool> Corner =
-      H & 512 ? std::optional<bool>((H & 1024) != 0) : std::nullopt;
+  const std::optional<bool> Corner = H & 512 ? std::optional<bool>((H & 1024) != 0) : std::nullopt;
 
   // Defaults unlike every written value, so that a key that was not found
   // shows.
@@ -138,12 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   FUZZ_CHECK(BackState.AlwaysShow == WrittenState.AlwaysShow);
   FUZZ_CHECK(BackState.Left == WrittenState.Left && BackState.Top == WrittenState.Top);
 
-  static const QStringList Owned = {
-      "ShowCount", "HideCount", "WindowPos",      "OnCtrl",    "UseSkin",   "SkinDir",
-      "HideMode",  "UseShift",  "UseAlt",         "MouseDirection", "VolumeDistance",
-      "ShowValue", "UseHotKey", "UseHotKeyMute", "AlwaysShow", "Left",      "Top"};
-  FUZZ_CHECK(KeepsOtherLines(Lines(QByteArray(reinterpret_cast<const char*>(Data),
-                                              static_cast<qsizetype>(Size))),
-                             Lines(Once), Owned));
+  static const QStringList Owned = {"ShowCount", "HideCount",      "WindowPos",      "OnCtrl",
+                                    "UseSkin",   "SkinDir",        "HideMode",       "UseShift",
+                                    "UseAlt",    "MouseDirection", "VolumeDistance", "ShowValue",
+                                    "UseHotKey", "UseHotKeyMute",  "AlwaysShow",     "Left",
+                                    "Top"};
+  FUZZ_CHECK(KeepsOtherLines(
+      Lines(QByteArray(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size))),
+      Lines(Once), Owned));
   return 0;
 }

@@ -3,6 +3,9 @@
 // run; a skin target writes its files into the skin folder, applies it the
 // way the settings dialog does, paints the panel and goes back to the
 // built-in look before the next input.
+#include <QDir>
+#include <QPainter>
+
 #include "FuzzApplication.h"
 #include "app/Unit_Main.h"
 #include "fakes/FakeMixerDriver.h"
@@ -11,9 +14,6 @@
 #include "platform/FontSubstitutes.h"
 #include "platform/ProgramPath.h"
 #include "platform/TTimer.h"
-
-#include <QDir>
-#include <QPainter>
 
 struct TFuzzPanel {
   TFakePlatform Desk;

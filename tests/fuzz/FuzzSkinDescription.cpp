@@ -1,11 +1,11 @@
 // A skin description file on arbitrary content: read on its own against the
 // built-in look, its colour texts decoded, and applied to the panel through
 // LoadSkin, which then paints; no bitmaps, so no error box is expected.
-#include "FuzzPanel.h"
-#include "app/SkinDescription.h"
-
 #include <algorithm>
 #include <cctype>
+
+#include "FuzzPanel.h"
+#include "app/SkinDescription.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TFuzzPanel& Fuzz = TFuzzPanel::Get();
@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   // Every line's text as a colour: white unless it is hexadecimal that fits
   // 32 bits, and then its low 24 bits.
-  const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Data),
-                                         static_cast<qsizetype>(Size));
+  const QString Text =
+      QString::fromUtf8(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
   for (const QString& Line : Text.split(QLatin1Char('\n'))) {
     bool Hex = !Line.isEmpty();
     for (QChar C : Line) Hex = Hex && C.unicode() < 128 && std::isxdigit(C.unicode());

@@ -5,18 +5,17 @@
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 // Stops the run when Condition is false: the input is kept as a crash.
-#define FUZZ_CHECK(Condition)                                                          \
-  do {                                                                                 \
-    if (!(Condition)) {                                                                \
+#define FUZZ_CHECK(Condition)                                                            \
+  do {                                                                                   \
+    if (!(Condition)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #Condition); \
-      std::abort();                                                                    \
-    }                                                                                  \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (false)
 
 // Set TMPDIR to keep it elsewhere; removed at a normal exit.

@@ -6,19 +6,18 @@
 // that goes away and comes back. After every episode nothing may be stuck;
 // at the end the heap in use must be where it was after the warm-up, and
 // the error boxes exactly the ones the failures called for.
-#include "hidemode/HideModeFixture.h"
-#include "mixer/Mixers.h"
+#include <malloc.h>
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QWheelEvent>
-
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
+
+#include "hidemode/HideModeFixture.h"
+#include "mixer/Mixers.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MUREL_SOAK_ASAN 1
@@ -98,6 +97,8 @@ class Soak : public HideModeFixture {
     ASSERT_EQ(Panel->Label_Mute->text(), Muted ? "Mute On" : "Mute Off");
   }
 
+ public:
+  // The episodes; public, so that the test can pick them from a table.
   void Travel() {
     QPoint P = Anywhere();
     for (int I = Uniform(50, 300); I > 0; --I) {
@@ -253,6 +254,7 @@ class Soak : public HideModeFixture {
     ASSERT_FALSE(Panel->Recovering()) << "the device was not found again";
   }
 
+ protected:
   std::mt19937 Random{20261215};
   int Ticks = 0;
   int AwakeTicks = 0;  // the others slept
@@ -274,6 +276,9 @@ TEST_F(Soak, AnHourOfUseLeavesNothingStuckAndNoHeapBehind) {
   });
 
   enum { eTravel, eRest, eCorner, eHidden, eOutside, eFailure, eLoss, eKinds };
+  void (Soak::*const Run[eKinds])() = {&Soak::Travel,     &Soak::Rest,          &Soak::CornerVisit,
+                                       &Soak::HiddenMode, &Soak::OutsideChange, &Soak::Failure,
+                                       &Soak::DeviceLoss};
   // Relative frequencies of the episodes.
   std::discrete_distribution<int> Pick({30, 15, 20, 20, 10, 3, 2});
   int Episodes[eKinds] = {};
@@ -281,15 +286,7 @@ TEST_F(Soak, AnHourOfUseLeavesNothingStuckAndNoHeapBehind) {
   while (Ticks < HourOfTicks) {
     const int Kind = Pick(Random);
     ++Episodes[Kind];
-    switch (Kind) {
-      case eTravel: Travel(); break;
-      case eRest: Rest(); break;
-      case eCorner: CornerVisit(); break;
-      case eHidden: HiddenMode(); break;
-      case eOutside: OutsideChange(); break;
-      case eFailure: Failure(); break;
-      case eLoss: DeviceLoss(); break;
-    }
+    (this->*Run[Kind])();
     if (HasFatalFailure()) break;
     CheckSettled();
     if (HasFatalFailure()) break;
@@ -302,14 +299,16 @@ TEST_F(Soak, AnHourOfUseLeavesNothingStuckAndNoHeapBehind) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - Began).count();
 
   std::printf(
-      "soak: %d ticks (%.1f min simulated, %d awake) in %.1f s; episodes: %d travel, %d rest, %d corner, "
+      "soak: %d ticks (%.1f min simulated, %d awake) in %.1f s; episodes: %d travel, %d rest, %d "
+      "corner, "
       "%d hidden mode, %d outside, %d failure, %d device loss\n"
       "soak: heap in use after warm-up %zu bytes, at the end %zu bytes (%+lld); "
       "error boxes %d, expected %d\n",
-      Ticks, Ticks / 6000.0, AwakeTicks, Seconds, Episodes[eTravel], Episodes[eRest], Episodes[eCorner],
-      Episodes[eHidden], Episodes[eOutside], Episodes[eFailure], Episodes[eLoss], HeapAfterWarmUp,
-      HeapAtEnd, static_cast<long long>(HeapAtEnd) - static_cast<long long>(HeapAfterWarmUp),
-      ErrorCount, ExpectedErrors);
+      Ticks, Ticks / 6000.0, AwakeTicks, Seconds, Episodes[eTravel], Episodes[eRest],
+      Episodes[eCorner], Episodes[eHidden], Episodes[eOutside], Episodes[eFailure], Episodes[eLoss],
+      HeapAfterWarmUp, HeapAtEnd,
+      static_cast<long long>(HeapAtEnd) - static_cast<long long>(HeapAfterWarmUp), ErrorCount,
+      ExpectedErrors);
   EXPECT_LE(HeapAtEnd, HeapAfterWarmUp + HeapSlack);
   EXPECT_EQ(ErrorCount, ExpectedErrors);
   EXPECT_TRUE(Unexpected.isEmpty()) << Unexpected.toStdString();
