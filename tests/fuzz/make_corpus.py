@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the fuzz targets into corpus/<target>/ beside
+"""Writes the starting corpora of the fuzz targets into corpus/<target>/ beside
 this script: small configuration files, skin descriptions and bitmaps of
 every kind the bitmap reader meets (palettes, run-length coding, bit
 fields, top-down rows, the old 12-byte header, widths below 10, zero and
