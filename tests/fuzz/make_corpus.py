@@ -126,7 +126,7 @@ def main():
     skin = {}
     for i, (name, data) in enumerate(BITMAPS.items()):
         skin["bg_" + name] = b"\0" + data
-        skin["part%d_%s" % (1 + i % 4, name)] = bytes([1 + i % 4]) + data
+        skin["piece%d_%s" % (1 + i % 4, name)] = bytes([1 + i % 4]) + data
     write("fuzz_skin_bitmap", skin)
 
 
