@@ -49,6 +49,7 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
   FormCreate();
   QuitSignals = new TQuitSignals([this] { Close(); }, this);
   RawInput = Platform().WatchRawInput([this] { Wake(); });
+  if (RawInput) Warps = Platform().WatchWarps([this] { Wake(); });
 }
 
 TForm_murelMain::~TForm_murelMain() { FormDestroy(); }

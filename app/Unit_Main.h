@@ -147,8 +147,9 @@ class TForm_murelMain : public TForm {
   void CentreBar();
 
   // The tick sleeps while the next one could change nothing, and wakes on
-  // raw input, a mixer notification, a change of settings, mode or bounds,
-  // or when the slow poll of Timer_Wake finds the pointer warped.
+  // raw input, a pointer warp, a mixer notification, or a change of
+  // settings, mode or bounds. Where warps cannot be watched, the slow poll
+  // of Timer_Wake finds them instead.
   TTimer* Timer_Wake = nullptr;
   void Wake();
   bool Asleep() const { return Quiet.Asleep; }
@@ -192,6 +193,7 @@ class TForm_murelMain : public TForm {
   bool KeysHeldInActivation() const;
   TQuiescence Quiet;
   std::unique_ptr<QObject> RawInput;
+  std::unique_ptr<QObject> Warps;
   int WheelRemainder = 0;
   bool Closed = false;
   TQuitSignals* QuitSignals = nullptr;

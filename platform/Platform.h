@@ -63,6 +63,13 @@ class TPlatform {
     (void)OnInput;
     return nullptr;
   }
+  // Calls OnWarp after any program warps the pointer, which raw input does
+  // not report. Null when the desktop cannot tell; a caller that sleeps must
+  // then poll the pointer now and then.
+  virtual std::unique_ptr<QObject> WatchWarps(std::function<void()> OnWarp) {
+    (void)OnWarp;
+    return nullptr;
+  }
 
   int PointerQueries() const { return FPointerQueries; }
   int KeymapQueries() const { return FKeymapQueries; }

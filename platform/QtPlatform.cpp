@@ -1,6 +1,7 @@
 #include "platform/QtPlatform.h"
 
 #include "platform/RawInputWatch.h"
+#include "platform/WarpWatch.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -99,6 +100,11 @@ Reply* AwaitReply(xcb_connection_t* Conn, Cookie Request,
 std::unique_ptr<QObject> TQtPlatform::WatchRawInput(std::function<void()> OnInput) {
   if (!Connection) return nullptr;
   return TRawInputWatch::Create(std::move(OnInput));
+}
+
+std::unique_ptr<QObject> TQtPlatform::WatchWarps(std::function<void()> OnWarp) {
+  if (!Connection) return nullptr;
+  return TWarpWatch::Create(std::move(OnWarp));
 }
 
 bool TQtPlatform::SnapshotStale() {

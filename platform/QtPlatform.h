@@ -19,6 +19,7 @@ class TQtPlatform : public TPlatform {
   QRect ScreenRect() override;
   QRect WorkArea() override;
   std::unique_ptr<QObject> WatchRawInput(std::function<void()> OnInput) override;
+  std::unique_ptr<QObject> WatchWarps(std::function<void()> OnWarp) override;
 
  protected:
   TPointerState QueryPointer() override;

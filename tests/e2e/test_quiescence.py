@@ -28,9 +28,9 @@ class QuiescenceTest(DeskTest):
         before, start = context_switches(desk.proc.pid), time.monotonic()
         time.sleep(10)
         rate = (context_switches(desk.proc.pid) - before) / (time.monotonic() - start)
-        # A plain 10 ms poll costs some 300 a second; the slow pointer poll
-        # of a sleeping tick four.
-        self.assertLess(rate, 20, "%.1f context switches a second while idle" % rate)
+        # A plain 10 ms poll costs some 300 a second; a sleeping tick that
+        # hears of warps from the X server needs none.
+        self.assertLess(rate, 2, "%.1f context switches a second while idle" % rate)
 
     def test_mouse_motion_to_the_hot_spot_opens_after_show_count(self):
         desk = self.desk(ini_text(ShowCount=1000))
@@ -42,7 +42,7 @@ class QuiescenceTest(DeskTest):
         wait_until(desk.panel_shown, 5, "the panel to open")
         self.assertGreaterEqual(time.monotonic() - start, 1.0 - 0.02, "opened before ShowCount")
 
-    def test_warp_to_the_hot_spot_opens_within_slow_poll_and_show_count(self):
+    def test_warp_to_the_hot_spot_opens_after_show_count(self):
         desk = self.desk(ini_text(ShowCount=500))
         desk.mousemove(900, 600)
         time.sleep(1)
@@ -51,5 +51,6 @@ class QuiescenceTest(DeskTest):
         wait_until(desk.panel_shown, 5, "the panel to open")
         opened = time.monotonic() - start
         self.assertGreaterEqual(opened, 0.5 - 0.02, "opened before ShowCount")
-        # 250 ms of slow pointer poll, a tick, and the time it takes to look.
+        # A tick, and the time it takes to look; the slow pointer poll, for
+        # an X server that cannot report warps, would take up to 250 ms more.
         self.assertLess(opened, 0.5 + 0.25 + 0.25, "opened late")

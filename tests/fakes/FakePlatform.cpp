@@ -6,11 +6,16 @@ TFakePlatform::~TFakePlatform() { SetPlatform(nullptr); }
 
 void TFakePlatform::SetCursor(QPoint Pos) {
   const bool Moved = Pos != Cursor;
-  Warp(Pos);
+  MoveTo(Pos);
   if (Moved) RawEvent();
 }
 
 void TFakePlatform::Warp(QPoint Pos) {
+  MoveTo(Pos);
+  if (OnWarp) OnWarp();
+}
+
+void TFakePlatform::MoveTo(QPoint Pos) {
   Cursor = Pos;
   Changed = true;
 }
@@ -44,12 +49,20 @@ void TFakePlatform::RawEvent() {
   if (OnRawInput) OnRawInput();
 }
 
-std::unique_ptr<QObject> TFakePlatform::WatchRawInput(std::function<void()> OnInput) {
-  if (!RawInputAvailable) return nullptr;
-  OnRawInput = std::move(OnInput);
+std::unique_ptr<QObject> TFakePlatform::Watch(std::function<void()>& Slot,
+                                              std::function<void()> Handler) {
+  Slot = std::move(Handler);
   auto Watch = std::make_unique<QObject>();
-  QObject::connect(Watch.get(), &QObject::destroyed, [this] { OnRawInput = nullptr; });
+  QObject::connect(Watch.get(), &QObject::destroyed, [&Slot] { Slot = nullptr; });
   return Watch;
+}
+
+std::unique_ptr<QObject> TFakePlatform::WatchRawInput(std::function<void()> OnInput) {
+  return RawInputAvailable ? Watch(OnRawInput, std::move(OnInput)) : nullptr;
+}
+
+std::unique_ptr<QObject> TFakePlatform::WatchWarps(std::function<void()> Handler) {
+  return WarpsAvailable ? Watch(OnWarp, std::move(Handler)) : nullptr;
 }
 
 void TFakePlatform::SetTick(uint32_t Value) {

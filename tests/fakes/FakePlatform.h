@@ -2,9 +2,9 @@
 // A scripted desktop: the test sets the cursor, the keys, the clock and the
 // screen; the code under test reads them through Platform(). Installed for
 // the fake's lifetime.
-#include "platform/Platform.h"
-
 #include <initializer_list>
+
+#include "platform/Platform.h"
 
 class TFakePlatform final : public TPlatform {
  public:
@@ -16,7 +16,7 @@ class TFakePlatform final : public TPlatform {
   // Moves the cursor as the mouse does: raw input watchers hear of it.
   void SetCursor(QPoint Pos);
   void SetCursor(int X, int Y) { SetCursor(QPoint(X, Y)); }
-  // Moves the cursor as a warp does: no raw event.
+  // Moves the cursor as a warp does: no raw event; warp watchers hear of it.
   void Warp(QPoint Pos);
   void Press(int VirtualKey);
   void Release(int VirtualKey);
@@ -28,8 +28,11 @@ class TFakePlatform final : public TPlatform {
 
   uint32_t GetTickCount() override { return Tick; }
   std::unique_ptr<QObject> WatchRawInput(std::function<void()> OnInput) override;
+  std::unique_ptr<QObject> WatchWarps(std::function<void()> OnWarp) override;
   // False: the desktop cannot report raw input, as off X11.
   bool RawInputAvailable = true;
+  // False: the desktop cannot report warps, as an X server without RECORD.
+  bool WarpsAvailable = true;
   QRect ScreenRect() override { return Screen; }
   QRect WorkArea() override { return Work; }
 
@@ -46,8 +49,12 @@ class TFakePlatform final : public TPlatform {
 
  private:
   void RawEvent();
+  void MoveTo(QPoint Pos);
+  // A watch whose end clears the handler it was given.
+  static std::unique_ptr<QObject> Watch(std::function<void()>& Slot, std::function<void()> Handler);
   TKeySet Keys;
   bool LeftDown = false;
   bool Changed = true;
   std::function<void()> OnRawInput;
+  std::function<void()> OnWarp;
 };

@@ -1,0 +1,93 @@
+#include "platform/WarpWatch.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/XI2proto.h>
+#include <X11/extensions/record.h>
+
+#include <QSocketNotifier>
+
+namespace {
+bool Refused = false;
+int NoteRefusal(::Display*, XErrorEvent*) {
+  Refused = true;
+  return 0;
+}
+
+// Creates the recording context; 0 when the server refuses it (a server
+// may restrict RECORD), which Xlib would otherwise treat as fatal.
+XRecordContext CreateContext(::Display* Dpy) {
+  XRecordRange* Range = XRecordAllocRange();
+  if (!Range) return 0;
+  Range->core_requests.first = Range->core_requests.last = X_WarpPointer;
+  int Opcode = 0, Event = 0, Error = 0;
+  if (XQueryExtension(Dpy, "XInputExtension", &Opcode, &Event, &Error)) {
+    Range->ext_requests.ext_major.first = Range->ext_requests.ext_major.last =
+        static_cast<unsigned char>(Opcode);
+    Range->ext_requests.ext_minor.first = Range->ext_requests.ext_minor.last = X_XIWarpPointer;
+  }
+  XRecordClientSpec Clients = XRecordAllClients;
+  XSync(Dpy, False);
+  Refused = false;
+  auto* Previous = XSetErrorHandler(NoteRefusal);
+  XRecordContext Context = XRecordCreateContext(Dpy, 0, &Clients, 1, &Range, 1);
+  XSync(Dpy, False);
+  XSetErrorHandler(Previous);
+  XFree(Range);
+  return Refused ? 0 : Context;
+}
+}  // namespace
+
+std::unique_ptr<TWarpWatch> TWarpWatch::Create(std::function<void()> OnWarp) {
+  ::Display* Control = XOpenDisplay(nullptr);
+  if (!Control) return nullptr;
+  int Major = 0, Minor = 0;
+  XRecordContext Context =
+      XRecordQueryVersion(Control, &Major, &Minor) ? CreateContext(Control) : 0;
+  ::Display* Data = Context ? XOpenDisplay(nullptr) : nullptr;
+  if (!Data) {
+    if (Context) XRecordFreeContext(Control, Context);
+    XCloseDisplay(Control);
+    return nullptr;
+  }
+  std::unique_ptr<TWarpWatch> Watch(new TWarpWatch(Control, Data, Context, std::move(OnWarp)));
+  if (!XRecordEnableContextAsync(
+          Data, Context,
+          [](XPointer Self, XRecordInterceptData* Seen) {
+            if (Seen->category == XRecordFromClient)
+              reinterpret_cast<TWarpWatch*>(Self)->Warped = true;
+            XRecordFreeData(Seen);
+          },
+          reinterpret_cast<XPointer>(Watch.get())))
+    return nullptr;
+  Watch->Notifier = new QSocketNotifier(ConnectionNumber(Data), QSocketNotifier::Read, Watch.get());
+  connect(Watch->Notifier, &QSocketNotifier::activated, Watch.get(), &TWarpWatch::Drain);
+  Watch->Drain();
+  return Watch;
+}
+
+TWarpWatch::TWarpWatch(void* ControlDisplay, void* DataDisplay, unsigned long RecordContext,
+                       std::function<void()> Handler)
+    : Control(ControlDisplay),
+      Data(DataDisplay),
+      Context(RecordContext),
+      OnWarp(std::move(Handler)) {}
+
+TWarpWatch::~TWarpWatch() {
+  delete Notifier;
+  auto* Dpy = static_cast<::Display*>(Control);
+  XRecordDisableContext(Dpy, Context);
+  XRecordFreeContext(Dpy, Context);
+  XSync(Dpy, False);
+  XCloseDisplay(static_cast<::Display*>(Data));
+  XCloseDisplay(Dpy);
+}
+
+void TWarpWatch::Drain() {
+  XRecordProcessReplies(static_cast<::Display*>(Data));
+  // One call however many warps came: the caller only needs to wake.
+  if (Warped && OnWarp) {
+    Warped = false;
+    OnWarp();
+  }
+}

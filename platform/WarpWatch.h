@@ -1,0 +1,28 @@
+#pragma once
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+// Pointer warps by any client of the X display (core WarpPointer and X Input
+// 2 XIWarpPointer requests, seen through the RECORD extension over two
+// connections of its own). Warps move the pointer without a raw input
+// event; this lets a sleeping tick hear of them without polling.
+class TWarpWatch : public QObject {
+  Q_OBJECT
+ public:
+  // Null when there is no X display or it lacks RECORD.
+  static std::unique_ptr<TWarpWatch> Create(std::function<void()> OnWarp);
+  ~TWarpWatch() override;
+
+ private:
+  TWarpWatch(void* Control, void* Data, unsigned long Context, std::function<void()> OnWarp);
+  void Drain();
+  void* Control;  // Display*: creates and ends the recording
+  void* Data;     // Display*: carries the recorded requests
+  unsigned long Context;
+  std::function<void()> OnWarp;
+  bool Warped = false;
+  QSocketNotifier* Notifier = nullptr;
+};
