@@ -148,6 +148,7 @@ void TForm_murelMain::Exit1Click() { Close(); }
 void TForm_murelMain::Button_ExitClick() { Close(); }
 
 void TForm_murelMain::Popup_SettingClick() {
+  if (!Form_Setting && CreateFormSetting) Form_Setting = CreateFormSetting();
   if (Form_Setting) Form_Setting->ShowDialog();
 }
 

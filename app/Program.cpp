@@ -24,9 +24,13 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
 
   TAlsaMixerDriver Driver;
   auto Panel = std::make_unique<TForm_murelMain>(&Driver);
-  auto Setting = std::make_unique<TForm_Setting>(Panel.get());
+  std::unique_ptr<TForm_Setting> Setting;
   auto View = std::make_unique<TVolumeView>(Panel.get());
-  Panel->SetForms(Setting.get(), View.get());
+  Panel->SetForms(nullptr, View.get());
+  Panel->CreateFormSetting = [&Setting, &Panel] {
+    Setting = std::make_unique<TForm_Setting>(Panel.get());
+    return Setting.get();
+  };
 
   Panel->Show();
   const int Result = QApplication::exec();

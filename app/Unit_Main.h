@@ -14,6 +14,7 @@
 
 #include <array>
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -73,6 +74,9 @@ class TForm_murelMain : public TForm {
   TTimer* Timer_Show = nullptr;
   TForm_Setting* Form_Setting = nullptr;
   TVolumeView* VolumeView = nullptr;
+  // Makes Form_Setting when it is first asked for: most runs never open it,
+  // and its fonts and widgets cost a tenth of the program's memory.
+  std::function<TForm_Setting*()> CreateFormSetting;
 
   // Copies of the built-in look (background, max, min, bar, meter; and the
   // fonts of Label_Vol, Label_VolVal, Label_Mute), alive from FormCreate to

@@ -24,6 +24,21 @@ TEST_F(SettingDialog, IsOneFixedToolWindowCentredOnTheScreen) {
   EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
+TEST_F(SettingDialog, IsMadeWhenTheMenuFirstAsksForItAndOnlyThen) {
+  Create();
+  int Made = 0;
+  Panel->CreateFormSetting = [this, &Made] {
+    ++Made;
+    Dialog = std::make_unique<TForm_Setting>(Panel.get());
+    return Dialog.get();
+  };
+  EXPECT_EQ(Made, 0);
+  ShowDialog();
+  ShowDialog();
+  EXPECT_EQ(Made, 1);
+  EXPECT_TRUE(Dialog->isVisible());
+}
+
 // Each value as the file holds it, what the control shows after the first
 // showing, and what the handler (or its absence) leaves in the record.
 TEST_F(SettingDialog, FirstShowingSetsTheDelaySlidersThroughTheirHandlers) {
