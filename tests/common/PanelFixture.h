@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <cmath>
 #include <memory>
 
@@ -56,13 +58,14 @@ class PanelFixture : public ::testing::Test {
       // A timer fires once per interval since it was enabled; one enabled
       // during this round first fires an interval later.
       TTimer* const Timers[] = {Panel->Timer1, Panel->Timer_Hide, Panel->Timer_Show,
-                                Panel->Timer_Wake};
-      bool Running[4];
-      for (int T = 0; T < 4; ++T) {
+                                Panel->Timer_Wake, Panel->Timer_Recover};
+      constexpr int Count = std::size(Timers);
+      bool Running[Count];
+      for (int T = 0; T < Count; ++T) {
         Running[T] = Timers[T]->Enabled();
         if (!Running[T]) Elapsed[T] = 0;
       }
-      for (int T = 0; T < 4; ++T) {
+      for (int T = 0; T < Count; ++T) {
         if (!Running[T] || !Timers[T]->Enabled()) continue;
         Elapsed[T] += 10;
         if (Elapsed[T] < Timers[T]->Interval()) continue;
@@ -88,5 +91,5 @@ class PanelFixture : public ::testing::Test {
   TFakeMixerDriver Driver;
   std::unique_ptr<TForm_murelMain> Panel;
   QStringList Errors;
-  int Elapsed[4] = {};
+  int Elapsed[5] = {};
 };

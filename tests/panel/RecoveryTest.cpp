@@ -25,21 +25,11 @@ class Recovery : public HideModeFixture {
     ScanCalls = Driver.Calls[fmGetDevCaps];
   }
 
-  // Ticks for Milliseconds of fake time, firing the recovery timer as the
-  // real one would (once per interval from when it was enabled), and notes
-  // when any scan happened, in milliseconds since the loss.
+  // Ticks for Milliseconds of fake time and notes when any scan happened,
+  // in milliseconds since the loss.
   void Run(int Milliseconds) {
     for (int T = 0; T < Milliseconds; T += 10) {
-      const bool Running = Panel->Timer_Recover->Enabled();
       Tick();
-      if (Running && Panel->Timer_Recover->Enabled() &&
-          (RecoverElapsed += 10) >= Panel->Timer_Recover->Interval()) {
-        RecoverElapsed = 0;
-        Panel->Timer_Recover->Fire();
-        QCoreApplication::processEvents();
-      } else if (!Running) {
-        RecoverElapsed = 0;
-      }
       if (Driver.Calls[fmGetDevCaps] != ScanCalls) Scans.push_back(Desk.Tick - LostAt);
       ScanCalls = Driver.Calls[fmGetDevCaps];
     }
@@ -55,7 +45,6 @@ class Recovery : public HideModeFixture {
 
   uint32_t LostAt = 0;
   int ScanCalls = 0;
-  int RecoverElapsed = 0;
   std::vector<uint32_t> Scans;
 };
 

@@ -52,21 +52,10 @@ const QPoint Away{800, 500};
 
 class Soak : public HideModeFixture {
  protected:
-  // One tick, with the recovery timer fired as the real one would be: once
-  // per interval from when it was enabled.
   void Step() {
-    const bool Running = Panel->Timer_Recover->Enabled();
     if (Panel->Timer1->Enabled()) ++AwakeTicks;
     Tick();
     ++Ticks;
-    if (Running && Panel->Timer_Recover->Enabled() &&
-        (RecoverElapsed += 10) >= Panel->Timer_Recover->Interval()) {
-      RecoverElapsed = 0;
-      Panel->Timer_Recover->Fire();
-      QCoreApplication::processEvents();
-    } else if (!Running) {
-      RecoverElapsed = 0;
-    }
   }
   void Steps(int Count) {
     for (int I = 0; I < Count; ++I) Step();
@@ -258,7 +247,6 @@ class Soak : public HideModeFixture {
   std::mt19937 Random{20261215};
   int Ticks = 0;
   int AwakeTicks = 0;  // the others slept
-  int RecoverElapsed = 0;
   int Volume = 50;
   bool Muted = false;
   int ErrorCount = 0;
