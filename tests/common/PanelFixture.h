@@ -18,9 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <iterator>
-
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 class PanelFixture : public ::testing::Test {
