@@ -3,7 +3,8 @@
 # a PulseAudio server with a null sink (ALSA "default" reaches it through the
 # pulse plugin), and optionally Xvfb with openbox and trayer as tray host.
 #
-#   session.sh start DIR [--audio] [--x] [--size WxH]   start, write DIR/env
+#   session.sh start DIR [--audio] [--x] [--size WxH] [--without EXTENSION]...
+#                                                       start, write DIR/env
 #   session.sh exec DIR -- CMD...                       run CMD inside it
 #   session.sh stop DIR                                 end what start began
 #   session.sh stop-audio DIR                           end the session's PulseAudio
@@ -57,12 +58,13 @@ start_audio() {
 
 start() {
   local dir=$1; shift
-  local audio=0 x=0 size=1920x1080x24
+  local audio=0 x=0 size=1920x1080x24 xargs=()
   while [ $# -gt 0 ]; do
     case $1 in
       --audio) audio=1 ;;
       --x) x=1 ;;
       --size) size="$2x24"; shift ;;
+      --without) xargs+=(-extension "$2"); shift ;;
       *) die "unknown option $1" ;;
     esac
     shift
@@ -92,7 +94,7 @@ start() {
     # Xvfb picks a free display itself (-displayfd), so sessions started at
     # the same moment never race for one number.
     rm -f "$dir/display"
-    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp "${xargs[@]}" 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     echo "Xvfb $!" >>"$dir/pids"
     wait_for 10 test -s "$dir/display" || die "Xvfb did not start (see $dir/xvfb.log)"
     local n; n=$(head -n1 "$dir/display")

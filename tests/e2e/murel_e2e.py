@@ -115,7 +115,7 @@ class Image:
 class Desk:
     """A private desktop with the program copied into a folder of its own."""
 
-    def __init__(self, ini=None, program=None):
+    def __init__(self, ini=None, program=None, without=()):
         self.program_source = program or PROGRAM
         self.tmp = tempfile.mkdtemp(prefix="murel-e2e-")
         self.session = os.path.join(self.tmp, "session")
@@ -136,8 +136,9 @@ class Desk:
                 f.write(ini)
         self.env = None
         try:
-            subprocess.run([SESSION, "start", self.session, "--audio", "--x"], check=True,
-                           stdout=subprocess.DEVNULL)
+            options = [arg for name in without for arg in ("--without", name)]
+            subprocess.run([SESSION, "start", self.session, "--audio", "--x", *options],
+                           check=True, stdout=subprocess.DEVNULL)
         except subprocess.CalledProcessError:
             self.close()
             raise
@@ -384,8 +385,9 @@ class Desk:
 class DeskTest(unittest.TestCase):
     """A test case whose desk is closed whatever the outcome."""
 
-    def desk(self, ini=None, launch=True):
-        desk = Desk(ini)
+    def desk(self, ini=None, launch=True, without=()):
+        """without: X server extensions to leave out, e.g. ("RECORD",)."""
+        desk = Desk(ini, without=without)
         self.addCleanup(desk.close)
         if launch:
             desk.launch()

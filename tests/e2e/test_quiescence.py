@@ -20,17 +20,41 @@ def context_switches(pid):
     return total
 
 
+def idle_switch_rate(desk, seconds):
+    desk.mousemove(900, 600)
+    time.sleep(1)
+    before, start = context_switches(desk.proc.pid), time.monotonic()
+    time.sleep(seconds)
+    return (context_switches(desk.proc.pid) - before) / (time.monotonic() - start)
+
+
+def warp_to_hot_spot(desk):
+    """Seconds from a warp to the hot spot until the panel shows."""
+    desk.mousemove(900, 600)
+    time.sleep(1)
+    start = time.monotonic()
+    desk.mousemove(0, 0)
+    wait_until(desk.panel_shown, 5, "the panel to open")
+    return time.monotonic() - start
+
+
 class QuiescenceTest(DeskTest):
-    def test_idle_program_wakes_only_a_few_times_a_second(self):
-        desk = self.desk()
-        desk.mousemove(900, 600)
-        time.sleep(1)
-        before, start = context_switches(desk.proc.pid), time.monotonic()
-        time.sleep(10)
-        rate = (context_switches(desk.proc.pid) - before) / (time.monotonic() - start)
+    def test_idle_program_does_not_wake(self):
+        rate = idle_switch_rate(self.desk(), 10)
         # A plain 10 ms poll costs some 300 a second; a sleeping tick that
         # hears of warps from the X server needs none.
         self.assertLess(rate, 2, "%.1f context switches a second while idle" % rate)
+
+    def test_without_record_a_slow_poll_finds_warps(self):
+        desk = self.desk(ini_text(ShowCount=500), without=("RECORD",))
+        # Four polls of the pointer a second, each a round trip.
+        rate = idle_switch_rate(desk, 5)
+        self.assertGreater(rate, 2, "no slow poll")
+        self.assertLess(rate, 20)
+        opened = warp_to_hot_spot(desk)
+        self.assertGreaterEqual(opened, 0.5 - 0.02, "opened before ShowCount")
+        # The poll, a tick, and the time it takes to look.
+        self.assertLess(opened, 0.5 + 0.25 + 0.25 + 0.25, "opened late")
 
     def test_mouse_motion_to_the_hot_spot_opens_after_show_count(self):
         desk = self.desk(ini_text(ShowCount=1000))
@@ -43,14 +67,7 @@ class QuiescenceTest(DeskTest):
         self.assertGreaterEqual(time.monotonic() - start, 1.0 - 0.02, "opened before ShowCount")
 
     def test_warp_to_the_hot_spot_opens_after_show_count(self):
-        desk = self.desk(ini_text(ShowCount=500))
-        desk.mousemove(900, 600)
-        time.sleep(1)
-        start = time.monotonic()
-        desk.mousemove(0, 0)
-        wait_until(desk.panel_shown, 5, "the panel to open")
-        opened = time.monotonic() - start
+        opened = warp_to_hot_spot(self.desk(ini_text(ShowCount=500)))
         self.assertGreaterEqual(opened, 0.5 - 0.02, "opened before ShowCount")
-        # A tick, and the time it takes to look; the slow pointer poll, for
-        # an X server that cannot report warps, would take up to 250 ms more.
+        # A tick, and the time it takes to look.
         self.assertLess(opened, 0.5 + 0.25 + 0.25, "opened late")
