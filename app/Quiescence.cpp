@@ -3,12 +3,12 @@
 // tick does is left exactly as it is; only when it runs changes. Without a
 // source of raw input (no X Input 2, or not on X11) the tick never sleeps;
 // without a source of warps it polls the pointer every 250 ms while asleep.
-#include <QLabel>
-
 #include "app/Unit_Main.h"
 #include "indicator/Unit_VolumeView.h"
 #include "platform/Platform.h"
 #include "platform/TTimer.h"
+
+#include <QLabel>
 
 TTickInput TForm_murelMain::ReadTickInput() const {
   TPlatform& Desk = Platform();
@@ -28,8 +28,8 @@ TTickOutput TForm_murelMain::ReadTickOutput() const {
   Output.Value = Label_VolVal->text();
   Output.Title = windowTitle();
   if (VolumeView) {
-    Output.ViewBounds =
-        QRect(VolumeView->Left(), VolumeView->Top(), VolumeView->Width(), VolumeView->Height());
+    Output.ViewBounds = QRect(VolumeView->Left(), VolumeView->Top(), VolumeView->Width(),
+                              VolumeView->Height());
     Output.ViewShown = VolumeView->Shown();
     Output.ViewColor = VolumeView->Color();
   }

@@ -104,7 +104,17 @@ std::unique_ptr<QObject> TQtPlatform::WatchRawInput(std::function<void()> OnInpu
 
 std::unique_ptr<QObject> TQtPlatform::WatchWarps(std::function<void()> OnWarp) {
   if (!Connection) return nullptr;
-  return TWarpWatch::Create(std::move(OnWarp));
+  std::unique_ptr<QObject> Watch = TWarpWatch::Create(OnWarp);
+  if (!Watch) return nullptr;
+  // A screen that shrinks or goes away moves the pointer onto what is left.
+  QObject* const Context = Watch.get();
+  const auto WatchScreen = [Context, OnWarp](QScreen* Screen) {
+    if (Screen) QObject::connect(Screen, &QScreen::geometryChanged, Context, OnWarp);
+  };
+  for (QScreen* Screen : QGuiApplication::screens()) WatchScreen(Screen);
+  QObject::connect(qApp, &QGuiApplication::screenAdded, Context, WatchScreen);
+  QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, Context, OnWarp);
+  return Watch;
 }
 
 bool TQtPlatform::SnapshotStale() {

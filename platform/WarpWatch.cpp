@@ -17,24 +17,31 @@ int NoteRefusal(::Display*, XErrorEvent*) {
 // Creates the recording context; 0 when the server refuses it (a server
 // may restrict RECORD), which Xlib would otherwise treat as fatal.
 XRecordContext CreateContext(::Display* Dpy) {
-  XRecordRange* Range = XRecordAllocRange();
-  if (!Range) return 0;
-  Range->core_requests.first = Range->core_requests.last = X_WarpPointer;
-  int Opcode = 0, Event = 0, Error = 0;
-  if (XQueryExtension(Dpy, "XInputExtension", &Opcode, &Event, &Error)) {
-    Range->ext_requests.ext_major.first = Range->ext_requests.ext_major.last =
-        static_cast<unsigned char>(Opcode);
-    Range->ext_requests.ext_minor.first = Range->ext_requests.ext_minor.last = X_XIWarpPointer;
+  // Warps, and grabs, which move the pointer into the window they confine
+  // it to.
+  XRecordRange* Ranges[2] = {XRecordAllocRange(), XRecordAllocRange()};
+  XRecordContext Context = 0;
+  if (Ranges[0] && Ranges[1]) {
+    Ranges[0]->core_requests.first = Ranges[0]->core_requests.last = X_WarpPointer;
+    Ranges[1]->core_requests.first = Ranges[1]->core_requests.last = X_GrabPointer;
+    int Opcode = 0, Event = 0, Error = 0;
+    if (XQueryExtension(Dpy, "XInputExtension", &Opcode, &Event, &Error)) {
+      auto& Ext = Ranges[0]->ext_requests;
+      Ext.ext_major.first = Ext.ext_major.last = static_cast<unsigned char>(Opcode);
+      Ext.ext_minor.first = Ext.ext_minor.last = X_XIWarpPointer;
+    }
+    XRecordClientSpec Clients = XRecordAllClients;
+    XSync(Dpy, False);
+    Refused = false;
+    auto* Previous = XSetErrorHandler(NoteRefusal);
+    Context = XRecordCreateContext(Dpy, 0, &Clients, 1, Ranges, 2);
+    XSync(Dpy, False);
+    XSetErrorHandler(Previous);
+    if (Refused) Context = 0;
   }
-  XRecordClientSpec Clients = XRecordAllClients;
-  XSync(Dpy, False);
-  Refused = false;
-  auto* Previous = XSetErrorHandler(NoteRefusal);
-  XRecordContext Context = XRecordCreateContext(Dpy, 0, &Clients, 1, &Range, 1);
-  XSync(Dpy, False);
-  XSetErrorHandler(Previous);
-  XFree(Range);
-  return Refused ? 0 : Context;
+  for (XRecordRange* Range : Ranges)
+    if (Range) XFree(Range);
+  return Context;
 }
 }  // namespace
 

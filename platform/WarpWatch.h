@@ -6,9 +6,10 @@
 class QSocketNotifier;
 
 // Pointer warps by any client of the X display (core WarpPointer and X Input
-// 2 XIWarpPointer requests, seen through the RECORD extension over two
-// connections of its own). Warps move the pointer without a raw input
-// event; this lets a sleeping tick hear of them without polling.
+// 2 XIWarpPointer requests, and GrabPointer, which may confine the pointer
+// and so move it; seen through the RECORD extension over two connections of
+// its own). These move the pointer without a raw input event; this lets a
+// sleeping tick hear of them without polling.
 class TWarpWatch : public QObject {
   Q_OBJECT
  public:

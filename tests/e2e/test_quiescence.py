@@ -2,6 +2,9 @@
 time, whether the pointer moves like a mouse or is warped."""
 
 import glob
+import os
+import subprocess
+import sys
 import time
 
 from murel_e2e import DeskTest, ini_text, wait_until
@@ -55,6 +58,21 @@ class QuiescenceTest(DeskTest):
         self.assertGreaterEqual(opened, 0.5 - 0.02, "opened before ShowCount")
         # The poll, a tick, and the time it takes to look.
         self.assertLess(opened, 0.5 + 0.25 + 0.25 + 0.25, "opened late")
+
+    def test_a_grab_that_confines_the_pointer_to_the_hot_spot_opens_the_panel(self):
+        desk = self.desk(ini_text(ShowCount=500))
+        desk.mousemove(900, 600)
+        time.sleep(1)
+        helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "confine_pointer.py")
+        grab = subprocess.Popen([sys.executable, helper, "0", "0", "5"], env=desk.env,
+                                stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        self.addCleanup(grab.wait)
+        self.addCleanup(grab.kill)
+        self.assertEqual(grab.stdout.readline().strip(), b"grabbed")
+        start = time.monotonic()
+        self.assertEqual(desk.cursor(), (0, 0))
+        wait_until(desk.panel_shown, 5, "the panel to open")
+        self.assertLess(time.monotonic() - start, 0.5 + 0.25 + 0.25, "opened late")
 
     def test_mouse_motion_to_the_hot_spot_opens_after_show_count(self):
         desk = self.desk(ini_text(ShowCount=1000))

@@ -2,9 +2,9 @@
 // A scripted desktop: the test sets the cursor, the keys, the clock and the
 // screen; the code under test reads them through Platform(). Installed for
 // the fake's lifetime.
-#include <initializer_list>
-
 #include "platform/Platform.h"
+
+#include <initializer_list>
 
 class TFakePlatform final : public TPlatform {
  public:

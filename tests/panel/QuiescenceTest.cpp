@@ -2,16 +2,17 @@
 // same scripted session runs twice, once with raw input unavailable (the
 // poll) and once with it (quiescence), and what a user could see or hear
 // must be the same, each change at most one interval apart.
+#include "common/PanelFixture.h"
+#include "indicator/Unit_VolumeView.h"
+#include "platform/TImage.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QWheelEvent>
+
 #include <random>
 #include <sstream>
-
-#include "common/PanelFixture.h"
-#include "indicator/Unit_VolumeView.h"
-#include "platform/TImage.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ class Quiescence : public PanelFixture {
     View = std::make_unique<TVolumeView>(Panel.get());
     Panel->SetForms(nullptr, View.get());
   }
-  ~Quiescence() override { View.reset(); }
+  ~Quiescence() override {
+    View.reset();
+  }
 
   // Everything a user could notice, one entry per thing.
   std::vector<std::string> Observe() {
@@ -89,42 +92,20 @@ class Quiescence : public PanelFixture {
       const int Action = Pick(0, 14);
       if (Trace) printf("%s %u action %d\n", Quiet ? "Q" : "P", Desk.Tick, Action);
       switch (Action) {
-        case 0:
-          Desk.SetCursor(Left ? 0 : 1919, 0);
-          break;
-        case 1:
-          Desk.SetCursor(Corner(Pick(60, 240), Pick(30, 75)));
-          break;  // meter, end pieces
-        case 2:
-          Desk.SetCursor(Pick(0, 1919), Pick(0, 1079));
-          break;
-        case 14:
+        case 0: Desk.SetCursor(Left ? 0 : 1919, 0); break;
+        case 1: Desk.SetCursor(Corner(Pick(60, 240), Pick(30, 75))); break;  // meter, end pieces
+        case 2: Desk.SetCursor(Pick(0, 1919), Pick(0, 1079)); break;
+        case 14:  // no raw event: a warp, to the hot spot or over the panel
           Desk.Warp(Pick(0, 1) ? QPoint(Left ? 0 : 1919, 0) : Corner(Pick(0, 256), Pick(0, 80)));
           break;
-        case 3:
-          Desk.SetCursor(Corner(Pick(0, 256), Pick(0, 80)));
-          break;
-        case 4:
-          Desk.Press(VK_CONTROL);
-          break;
-        case 5:
-          Desk.Release(VK_CONTROL);
-          break;
-        case 6:
-          Desk.Press(Pick(0, 1) ? VK_SHIFT : VK_MENU);
-          break;
-        case 7:
-          Desk.Press(Pick(0, 1) ? VK_UP : VK_DOWN);
-          break;
-        case 8:
-          Desk.Press(Pick(0, 1) ? VK_M : VK_SUBTRACT);
-          break;
-        case 9:
-          Desk.ReleaseAll();
-          break;
-        case 10:
-          Wheel(Pick(0, 1) ? 120 : -120);
-          break;
+        case 3: Desk.SetCursor(Corner(Pick(0, 256), Pick(0, 80))); break;
+        case 4: Desk.Press(VK_CONTROL); break;
+        case 5: Desk.Release(VK_CONTROL); break;
+        case 6: Desk.Press(Pick(0, 1) ? VK_SHIFT : VK_MENU); break;
+        case 7: Desk.Press(Pick(0, 1) ? VK_UP : VK_DOWN); break;
+        case 8: Desk.Press(Pick(0, 1) ? VK_M : VK_SUBTRACT); break;
+        case 9: Desk.ReleaseAll(); break;
+        case 10: Wheel(Pick(0, 1) ? 120 : -120); break;
         case 11: {
           const uint32_t V = ValueOf(Pick(0, 100));
           Driver.OutsideChange(Driver.Devices[0], Driver.Devices[0].Volume(), {V, V});
