@@ -4,7 +4,14 @@
 
 #include <alsa/asoundlib.h>
 
-TAlsaMixerDriver::TAlsaMixerDriver() = default;
+namespace {
+// alsa-lib prints its own diagnostics to stderr. Failures reach the user as
+// mixer errors instead, and a device that stays away is scanned every few
+// seconds all day, which would fill the session's error log.
+void Quiet(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+
+TAlsaMixerDriver::TAlsaMixerDriver() { snd_lib_error_set_handler(Quiet); }
 TAlsaMixerDriver::~TAlsaMixerDriver() = default;
 
 uint32_t TAlsaMixerDriver::GetNumDevs() {

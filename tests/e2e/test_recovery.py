@@ -82,7 +82,11 @@ class RecoveryTest(DeskTest):
         wait_until(lambda: self.error_boxes(desk), 5, "the report of the lost device")
         # Past the back-off: a scan every 5 s.
         time.sleep(8)
+        logged = desk.log()
         self.assertIdle(desk, 6)
+        # The failing scans are quiet: a day of them must not fill the
+        # session's error log.
+        self.assertEqual(desk.log()[len(logged):], logged[:0])
         self.assertIsNone(desk.proc.poll())
         self.assertEqual(self.title(desk), "-1")
         self.assertEqual(len(self.error_boxes(desk)), 1)
