@@ -9,6 +9,7 @@
 #   session.sh stop DIR                                 end what start began
 #   session.sh stop-audio DIR                           end the session's PulseAudio
 #   session.sh restart-audio DIR                        end it and start it again
+#   session.sh restart-tray DIR                         end the tray host and start it again
 #
 # Only the processes this script started are ended, by their PID.
 set -euo pipefail
@@ -104,11 +105,16 @@ start() {
     openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     echo "openbox $!" >>"$dir/pids"
     wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || die "openbox did not start"
-    trayer --edge bottom --align right --widthtype request --height 24 --transparent false \
-      --expand true --SetDockType true >"$dir/trayer.log" 2>&1 &
-    echo "trayer $!" >>"$dir/pids"
-    wait_for 10 tray_owned || die "trayer did not start (see $dir/trayer.log)"
+    start_tray "$dir"
   fi
+}
+
+start_tray() {
+  local dir=$1
+  trayer --edge bottom --align right --widthtype request --height 24 --transparent false \
+    --expand true --SetDockType true >>"$dir/trayer.log" 2>&1 &
+  echo "trayer $!" >>"$dir/pids"
+  wait_for 10 tray_owned || die "trayer did not start (see $dir/trayer.log)"
 }
 
 # running NAME PID: PID is still the process NAME that start began (not a
@@ -143,30 +149,34 @@ end() {
   kill -9 "$2" 2>/dev/null || true
 }
 
-stop_audio() {
+# stop_one DIR NAME: ends the session's processes NAME and forgets them.
+stop_one() {
   local dir=$1 name pid
   [ -f "$dir/pids" ] || die "no session in $dir"
   while read -r name pid; do
-    if [ "$name" = pulseaudio ]; then end "$name" "$pid"; fi
+    if [ "$name" = "$2" ]; then end "$name" "$pid"; fi
   done <"$dir/pids"
-  grep -v '^pulseaudio ' "$dir/pids" >"$dir/pids.new" || true
+  grep -v "^$2 " "$dir/pids" >"$dir/pids.new" || true
   mv "$dir/pids.new" "$dir/pids"
 }
 
 case ${1:-} in
   start) shift; [ $# -ge 1 ] || die "start needs a folder"; start "$@" ;;
   stop) shift; [ $# -ge 1 ] || die "stop needs a folder"; stop "$1" ;;
-  stop-audio|restart-audio)
+  stop-audio|restart-audio|restart-tray)
     command=$1; shift; [ $# -ge 1 ] || die "$command needs a folder"
     dir=$(cd "$1" && pwd)
     # shellcheck disable=SC1091
     . "$dir/env"
-    stop_audio "$dir"
-    [ "$command" = stop-audio ] || start_audio "$dir" ;;
+    case $command in
+      stop-audio) stop_one "$dir" pulseaudio ;;
+      restart-audio) stop_one "$dir" pulseaudio; start_audio "$dir" ;;
+      restart-tray) stop_one "$dir" trayer; start_tray "$dir" ;;
+    esac ;;
   exec)
     shift; dir=$1; shift; [ "${1:-}" = "--" ] && shift
     # shellcheck disable=SC1091
     . "$dir/env"
     exec "$@" ;;
-  *) die "usage: session.sh start|exec|stop|stop-audio|restart-audio DIR ..." ;;
+  *) die "usage: session.sh start|exec|stop|stop-audio|restart-audio|restart-tray DIR ..." ;;
 esac

@@ -2,8 +2,9 @@
 the real program, with trayer as the tray host."""
 
 import os
+import subprocess
 
-from murel_e2e import EXIT_KEYS, DeskTest, ini_text, wait_until
+from murel_e2e import EXIT_KEYS, SESSION, DeskTest, ini_text, wait_until
 
 OK_KEYS = ["ShowCount", "HideCount", "WindowPos", "OnCtrl", "UseSkin", "UseAlt", "UseShift",
            "MouseDirection", "VolumeDistance", "ShowValue", "UseHotKey", "UseHotKeyMute"]
@@ -32,6 +33,14 @@ class TrayTest(DeskTest):
         for key in keys:
             desk.run("xdotool", "key", key)
         wait_until(lambda: desk.popup_menu() is None, 5, "the menu to close")
+
+    def test_the_icon_docks_again_when_the_tray_host_restarts(self):
+        desk = self.desk()
+        self.icon_centre(desk)
+        subprocess.run([SESSION, "restart-tray", desk.session], check=True,
+                       stdout=subprocess.DEVNULL)
+        wait_until(desk.tray_icons, 5, "the icon in the new tray")
+        self.open_menu(desk)
 
     def test_left_and_right_click_open_the_menu_at_the_cursor(self):
         desk = self.desk()
