@@ -1,5 +1,6 @@
 """The idle program sleeps instead of ticking, and still opens the panel on
-time, whether the pointer moves like a mouse or is warped."""
+time, whether the pointer moves like a mouse, is warped, or is moved by a
+program's grab."""
 
 import glob
 import os
