@@ -9,7 +9,6 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <cstdlib>
 #include <memory>
@@ -76,27 +75,6 @@ TQtPlatform::~TQtPlatform() {
   if (Connection) xcb_disconnect(static_cast<xcb_connection_t*>(Connection));
 }
 
-namespace {
-// The server answers a query within microseconds; waiting that long without
-// sleeping saves a context switch per query, which is most of what an idle
-// poll costs. A slow server is waited for the ordinary way.
-template <class Reply, class Cookie>
-Reply* AwaitReply(xcb_connection_t* Conn, Cookie Request,
-                  Reply* (*Blocking)(xcb_connection_t*, Cookie, xcb_generic_error_t**)) {
-  xcb_flush(Conn);
-  const auto Until = Clock::now() + std::chrono::microseconds(100);
-  do {
-    void* Answer = nullptr;
-    xcb_generic_error_t* Error = nullptr;
-    if (xcb_poll_for_reply(Conn, Request.sequence, &Answer, &Error)) {
-      free(Error);
-      return static_cast<Reply*>(Answer);
-    }
-  } while (Clock::now() < Until);
-  return Blocking(Conn, Request, nullptr);
-}
-}  // namespace
-
 std::unique_ptr<QObject> TQtPlatform::WatchRawInput(std::function<void()> OnInput) {
   if (!Connection) return nullptr;
   return TRawInputWatch::Create(std::move(OnInput));
@@ -128,7 +106,7 @@ TPointerState TQtPlatform::QueryPointer() {
   TPointerState State;
   if (auto* Conn = static_cast<xcb_connection_t*>(Connection)) {
     std::unique_ptr<xcb_query_pointer_reply_t, void (*)(void*)> Reply(
-        AwaitReply(Conn, xcb_query_pointer(Conn, Root), xcb_query_pointer_reply), free);
+        xcb_query_pointer_reply(Conn, xcb_query_pointer(Conn, Root), nullptr), free);
     if (Reply) {
       State.Pos = QPoint(Reply->root_x, Reply->root_y);
       State.LeftDown = (Reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
@@ -152,7 +130,7 @@ TKeySet TQtPlatform::QueryKeys() {
   auto* Conn = static_cast<xcb_connection_t*>(Connection);
   if (!Conn) return Down;
   std::unique_ptr<xcb_query_keymap_reply_t, void (*)(void*)> Reply(
-      AwaitReply(Conn, xcb_query_keymap(Conn), xcb_query_keymap_reply), free);
+      xcb_query_keymap_reply(Conn, xcb_query_keymap(Conn), nullptr), free);
   if (!Reply) return Down;
   for (size_t Key = 0; Key < Keycodes.size(); ++Key)
     for (int Code : Keycodes[Key])
