@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QSlider>
 
+#include <functional>
+
 namespace {
 
 template <class T>
@@ -143,11 +145,14 @@ void TForm_Setting::CreateComponents() {
 void TForm_Setting::ConnectHandlers() {
   // Every handler runs like an event: an exception is reported, not fatal.
   // The panel's tick may be asleep; what a handler changes is read there.
-  const auto Handler = [this](void (TForm_Setting::*Method)()) {
-    return [this, Method] {
-      CallHandler([&] { (this->*Method)(); });
+  const auto Event = [this](std::function<void()> Body) {
+    return [this, Body] {
+      CallHandler(Body);
       Panel->Wake();
     };
+  };
+  const auto Handler = [this, Event](void (TForm_Setting::*Method)()) {
+    return Event([this, Method] { (this->*Method)(); });
   };
   connect(TrackBar_ShowTime, &QSlider::valueChanged, this, Handler(&TForm_Setting::TrackBar_ShowTimeChange));
   connect(TrackBar_HideTime, &QSlider::valueChanged, this, Handler(&TForm_Setting::TrackBar_HideTimeChange));
@@ -160,10 +165,7 @@ void TForm_Setting::ConnectHandlers() {
   connect(CheckBox_AlwaysShow, &QCheckBox::toggled, this, Handler(&TForm_Setting::CheckBox_AlwaysShowClick));
   connect(CheckBox_HideMode, &QCheckBox::toggled, this, Handler(&TForm_Setting::SetModeClick));
   for (QCheckBox* Box : {CheckBox_UseShift, CheckBox_UseAlt, CheckBox_ShowValue})
-    connect(Box, &QCheckBox::toggled, this, [this, Box] {
-      CallHandler([&] { HideModeCheckClick(Box); });
-      Panel->Wake();
-    });
+    connect(Box, &QCheckBox::toggled, this, Event([this, Box] { HideModeCheckClick(Box); }));
   connect(CheckBox_UseHotKey, &QCheckBox::toggled, this, Handler(&TForm_Setting::CheckBox_UseHotKeyClick));
   connect(CheckBox_UseHotKeyMute, &QCheckBox::toggled, this,
           Handler(&TForm_Setting::CheckBox_UseHotKeyMuteClick));
