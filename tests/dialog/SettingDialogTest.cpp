@@ -39,6 +39,18 @@ TEST_F(SettingDialog, IsMadeWhenTheMenuFirstAsksForItAndOnlyThen) {
   EXPECT_TRUE(Dialog->isVisible());
 }
 
+TEST_F(SettingDialog, EveryChangeWakesTheSleepingPanel) {
+  CreateBoth();
+  ShowDialog();
+  for (QCheckBox* Box : {Dialog->CheckBox_HideMode, Dialog->CheckBox_UseShift}) {
+    Desk.SetCursor(800, 500);
+    Tick(3);
+    ASSERT_TRUE(Panel->Asleep());
+    Box->toggle();
+    EXPECT_FALSE(Panel->Asleep()) << Box->text().toStdString();
+  }
+}
+
 // Each value as the file holds it, what the control shows after the first
 // showing, and what the handler (or its absence) leaves in the record.
 TEST_F(SettingDialog, FirstShowingSetsTheDelaySlidersThroughTheirHandlers) {
