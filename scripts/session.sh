@@ -131,12 +131,7 @@ stop() {
   local dir=$1 name pid
   [ -f "$dir/pids" ] || return 0
   # Reverse order: the tray host and window manager before the X server.
-  tac "$dir/pids" | while read -r name pid; do
-    running "$name" "$pid" || continue
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 40); do running "$name" "$pid" || break; sleep 0.05; done
-    running "$name" "$pid" && kill -9 "$pid" 2>/dev/null || true
-  done
+  tac "$dir/pids" | while read -r name pid; do end "$name" "$pid"; done
   rm -f "$dir/pids"
 }
 
