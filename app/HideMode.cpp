@@ -5,14 +5,15 @@
 // is absolute (start volume plus whole steps of travel), so nothing is carried
 // from tick to tick. Keys are asked for only when the step needs them: an idle
 // tick with Ctrl up is one pointer query.
-#include <QColor>
-#include <algorithm>
-#include <optional>
-
 #include "app/Unit_Main.h"
 #include "indicator/Unit_VolumeView.h"
 #include "mixer/Mixers.h"
 #include "platform/Platform.h"
+
+#include <QColor>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 

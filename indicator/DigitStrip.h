@@ -3,6 +3,7 @@
 // digit k. Pure image logic, no window.
 #include <QColor>
 #include <QImage>
+
 #include <array>
 
 // The strip used when no "Graphic123.bmp" is present: 100 × 16 pixels, black

@@ -1,7 +1,7 @@
-#include <QPainter>
-
 #include "indicator/DigitStrip.h"
 #include "indicator/Unit_VolumeView.h"
+
+#include <QPainter>
 
 void TVolumeView::DrawValue(int Value) {
   if (Image1.isNull()) Image1 = QImage(3 * FDigitWidth, FDigitHeight, QImage::Format_RGB32);

@@ -2,10 +2,10 @@
 // The small window of three digits that hidden mode shows above the cursor.
 // The digits are cells copied out of a digit strip: the built-in one, or
 // "Graphic123.bmp" in the program's folder when that file is present.
+#include "platform/TForm.h"
+
 #include <QColor>
 #include <QImage>
-
-#include "platform/TForm.h"
 
 class TVolumeView : public TForm {
   Q_OBJECT
@@ -32,9 +32,9 @@ class TVolumeView : public TForm {
  private:
   void FormCreate();
 
-  QImage Image123;   // the digit strip, never shown
-  QImage ImageDash;  // one cell of a dash in the strip's colours
-  QImage Image1;     // what DrawValue drew; null until the first draw
+  QImage Image123;  // the digit strip, never shown
+  QImage ImageDash; // one cell of a dash in the strip's colours
+  QImage Image1;    // what DrawValue drew; null until the first draw
   QColor FColor = Qt::black;
   int FDigitWidth = 0;
   int FDigitHeight = 0;

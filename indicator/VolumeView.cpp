@@ -1,12 +1,14 @@
+#include "indicator/Unit_VolumeView.h"
+
+#include "indicator/DigitStrip.h"
+#include "platform/ErrorBox.h"
+#include "platform/ProgramPath.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <algorithm>
 
-#include "indicator/DigitStrip.h"
-#include "indicator/Unit_VolumeView.h"
-#include "platform/ErrorBox.h"
-#include "platform/ProgramPath.h"
+#include <algorithm>
 
 TVolumeView::TVolumeView(QWidget* Owner)
     : TForm(Owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
