@@ -31,6 +31,12 @@ class Quiescence : public PanelFixture {
   ~Quiescence() override {
     View.reset();
   }
+  // The cursor rests away from the panel until the tick sleeps.
+  void FallAsleep() {
+    Desk.SetCursor(800, 500);
+    Tick(3);
+    ASSERT_TRUE(Panel->Asleep());
+  }
 
   // Everything a user could notice, one entry per thing.
   std::vector<std::string> Observe() {
@@ -170,9 +176,7 @@ TEST(QuiescenceDifferential, SleepingTicksChangeNothingAUserCouldNotice) {
 
 TEST_F(Quiescence, AnIdleTickSleepsAndRawInputWakesIt) {
   CreateWithView();
-  Desk.SetCursor(800, 500);
-  Tick(3);
-  EXPECT_TRUE(Panel->Asleep());
+  FallAsleep();
   EXPECT_FALSE(Panel->Timer1->Enabled());
   Desk.SetCursor(0, 0);
   EXPECT_FALSE(Panel->Asleep());
@@ -182,9 +186,7 @@ TEST_F(Quiescence, AnIdleTickSleepsAndRawInputWakesIt) {
 
 TEST_F(Quiescence, AWatchedWarpWakesTheTickAndNothingPollsWhileAsleep) {
   CreateWithView();
-  Desk.SetCursor(800, 500);
-  Tick(3);
-  ASSERT_TRUE(Panel->Asleep());
+  FallAsleep();
   EXPECT_FALSE(Panel->Timer_Wake->Enabled());
   const int Queries = Desk.PointerQueries();
   Tick(100);
@@ -198,9 +200,7 @@ TEST_F(Quiescence, AWatchedWarpWakesTheTickAndNothingPollsWhileAsleep) {
 TEST_F(Quiescence, AnUnwatchedWarpIsFoundByTheSlowPollWithin250Ms) {
   Desk.WarpsAvailable = false;
   CreateWithView();
-  Desk.SetCursor(800, 500);
-  Tick(3);
-  ASSERT_TRUE(Panel->Asleep());
+  FallAsleep();
   Desk.Warp(QPoint(0, 0));
   int Waited = 0;
   while (!Mapped() && Waited < 1000) {
