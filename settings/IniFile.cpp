@@ -63,8 +63,10 @@ TIniFile::TIniFile(const QString& Path) : Path(Path) {
   Lines.assign(Split.begin(), Split.end());
   if (Data.endsWith('\n')) Lines.pop_back();
   if (!Lines.empty() && Lines.front().endsWith('\r')) LineEnd = "\r\n";
+  // All of them: a save writes one line end, so keeping the rest would make
+  // every save shorten the line again.
   for (QByteArray& Line : Lines)
-    if (Line.endsWith('\r')) Line.chop(1);
+    while (Line.endsWith('\r')) Line.chop(1);
   if (Bom) Lines.front().prepend("\xEF\xBB\xBF");
 }
 

@@ -55,6 +55,16 @@ TEST(IniFileWrite, CreatesMissingFileAndKeepsCrlf) {
   Crlf.WriteInteger("Setting", "Top", 4);
   Crlf.UpdateFile();
   EXPECT_EQ(ReadBytes(F.Path), "[Setting]\r\nOnCtrl=1\r\nTop=4\r\n");
+
+  // Stacked CRs are one line end: the first save settles the file, and
+  // saving again changes nothing.
+  WriteBytes(F.Path, "[Setting]\nNote=a\rb\r\r\nOnCtrl=0\r\r\r");
+  for (int Save = 0; Save < 2; ++Save) {
+    TIniFile Again(F.Path);
+    Again.WriteBool("Setting", "OnCtrl", true);
+    Again.UpdateFile();
+    EXPECT_EQ(ReadBytes(F.Path), "[Setting]\nNote=a\rb\nOnCtrl=1\n") << "save " << Save;
+  }
 }
 
 TEST(IniFileWrite, NothingReachesTheDiskBeforeUpdateFile) {
