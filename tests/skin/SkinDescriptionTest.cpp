@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(SkinColor, SixHexDigitsRedFirstAndWhiteForAnythingElse) {
@@ -106,6 +108,15 @@ TEST_F(SkinDescriptionFile, EveryKeyReachesItsOwnField) {
     EXPECT_EQ(Label.Text.Bold, Label.Bold) << Label.Face;
     EXPECT_EQ(Label.Text.Color.rgb() & 0xFFFFFF, Label.Rgb) << Label.Face;
   }
+}
+
+TEST_F(SkinDescriptionFile, PositionsStayWithinTheXCoordinateRange) {
+  Write("Meter_X=2147483647\r\nMeter_Y=-2147483648\r\nMeter_Max_X=32767\r\n"
+        "Meter_Max_Y=-32768\r\nStr_Vol_X=32768\r\nStr_Vol_Y=-32769\r\n");
+  const TPanelLayout L = ReadSkinDescription(Path, InForce()).Layout;
+  EXPECT_EQ(std::vector<int32_t>({L.Meter_X, L.Meter_Y, L.Meter_Max_X, L.Meter_Max_Y,
+                                  L.Str_Vol_X, L.Str_Vol_Y}),
+            std::vector<int32_t>({32767, -32768, 32767, -32768, 32767, -32768}));
 }
 
 TEST_F(SkinDescriptionFile, ANumberThatDoesNotParseTakesTheDefault) {

@@ -184,6 +184,17 @@ TEST_F(Skin, BarIsCentredOnTheMeterTruncatingTowardsZero) {
   }
 }
 
+// The fuzzer's find: the bar was placed with the width of a meter whose
+// right edge lay past the int limit.
+TEST_F(Skin, AMeterAtTheFarEdgeStillTakesTheBar) {
+  StartWith(MakeSkin("far", "Meter_X=2147483647\r\nMeter_Y=-2147483648\r\n",
+                     {{"VolumeMeter.bmp", {200, 8}}, {"PositionBar.bmp", {4, 8}}}));
+  Panel->Mixer1->SetMasterVolume(50);
+  Tick();
+  EXPECT_EQ(Panel->Image_VolMeter->pos(), QPoint(32767, -32768));
+  EXPECT_EQ(Panel->Image_VolBar->x(), 32767 + 100 - 2);
+}
+
 // Remembers the first channel of every write, in order.
 class TRecordingDriver : public TFakeMixerDriver {
  public:
