@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+#include <algorithm>
+
 TForm::TForm(QWidget* Parent, Qt::WindowFlags Flags) : QWidget(Parent, Flags) {
   FWidth = width();
   FHeight = height();
@@ -11,8 +13,10 @@ void TForm::SetBounds(int NewLeft, int NewTop, int NewWidth, int NewHeight) {
   if (NewLeft == FLeft && NewTop == FTop && NewWidth == FWidth && NewHeight == FHeight) return;
   // Every change of bounds, a resize included, proposes a position.
   const QPoint Pos = PositionChanging(QPoint(NewLeft, NewTop));
-  NewLeft = Pos.x();
-  NewTop = Pos.y();
+  // X window positions are 16-bit; a place beyond (a hand-edited file) would
+  // overflow the geometry sums of the window and of the tick.
+  NewLeft = std::clamp(Pos.x(), -32768, 32767);
+  NewTop = std::clamp(Pos.y(), -32768, 32767);
   if (NewLeft == FLeft && NewTop == FTop && NewWidth == FWidth && NewHeight == FHeight) return;
   FLeft = NewLeft;
   FTop = NewTop;

@@ -170,6 +170,15 @@ TEST_F(CornerDock, AlwaysShowFromTheFileShowsThePanelAtTheSavedPlace) {
   EXPECT_EQ(Panel->geometry(), QRect(300, 200, 256, 78));
 }
 
+// A hand-edited place past the X coordinate range is held at its edge: the
+// window's and the tick's geometry sums near the int limits overflow.
+TEST_F(CornerDock, AFarSavedPlaceIsHeldWithinTheXRange) {
+  WriteIni("AlwaysShow=1\nLeft=2147483647\nTop=-2147483648");
+  Create();
+  Tick(3);
+  EXPECT_EQ(Panel->geometry(), QRect(32767, -32768, 256, 78));
+}
+
 TEST_F(CornerDock, SnapsWithin19PixelsOfEachEdge) {
   // Work area 1920 × 1040: the right edge snaps at 1920 - 256, the bottom at
   // 1040 - 78; left and top snap to 0.
