@@ -1,7 +1,7 @@
 #include "app/SkinDescription.h"
+#include "platform/XRange.h"
 #include "settings/IniFile.h"
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -69,12 +69,9 @@ TSkinDescription ReadSkinDescription(const QString& Path, const TSkinDescription
   const TIniFile Ini(Path);
   TSkinDescription Skin;
   Skin.ExitButton = Ini.ReadBool(Section, QStringLiteral("ExitButton"), false);
-  // X11 positions are 16-bit: a control beyond that is off the panel anyway,
-  // and the geometry sums of one near the int limits overflow.
   for (const TLayoutKey& Key : LayoutKeys)
-    Skin.Layout.*Key.Field = std::clamp(
-        Ini.ReadInteger(Section, QString::fromLatin1(Key.Name), Current.Layout.*Key.Field),
-        int32_t{-32768}, int32_t{32767});
+    Skin.Layout.*Key.Field = ClampToXRange(
+        Ini.ReadInteger(Section, QString::fromLatin1(Key.Name), Current.Layout.*Key.Field));
   Skin.VolCaption = Current.VolCaption;
   Skin.Vol = ReadText(Ini, QStringLiteral("Str_Vol"), Current.Vol, &Skin.VolCaption);
   Skin.VolVal = ReadText(Ini, QStringLiteral("Str_VolVal"), Current.VolVal, nullptr);

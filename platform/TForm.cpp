@@ -1,8 +1,7 @@
 #include "platform/TForm.h"
+#include "platform/XRange.h"
 
 #include <QMouseEvent>
-
-#include <algorithm>
 
 TForm::TForm(QWidget* Parent, Qt::WindowFlags Flags) : QWidget(Parent, Flags) {
   FWidth = width();
@@ -13,10 +12,8 @@ void TForm::SetBounds(int NewLeft, int NewTop, int NewWidth, int NewHeight) {
   if (NewLeft == FLeft && NewTop == FTop && NewWidth == FWidth && NewHeight == FHeight) return;
   // Every change of bounds, a resize included, proposes a position.
   const QPoint Pos = PositionChanging(QPoint(NewLeft, NewTop));
-  // X window positions are 16-bit; a place beyond (a hand-edited file) would
-  // overflow the geometry sums of the window and of the tick.
-  NewLeft = std::clamp(Pos.x(), -32768, 32767);
-  NewTop = std::clamp(Pos.y(), -32768, 32767);
+  NewLeft = ClampToXRange(Pos.x());
+  NewTop = ClampToXRange(Pos.y());
   if (NewLeft == FLeft && NewTop == FTop && NewWidth == FWidth && NewHeight == FHeight) return;
   FLeft = NewLeft;
   FTop = NewTop;
