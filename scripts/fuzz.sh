@@ -12,7 +12,7 @@ build="$root/build-fuzz"
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_ini fuzz_skin_description fuzz_skin_bitmap fuzz_digit_strip)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_ini fuzz_settings_panel fuzz_skin_description fuzz_skin_bitmap fuzz_digit_strip)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
   -DMUREL_FUZZ=ON -DMUREL_BUILD_TESTS=OFF >/dev/null

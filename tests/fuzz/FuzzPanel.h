@@ -15,6 +15,16 @@
 #include "platform/ProgramPath.h"
 #include "platform/TTimer.h"
 
+// The offscreen application with the program's fonts, timers that fire only
+// when told and the program in the scratch folder, so that its configuration
+// file is ScratchDir() + "murel.ini".
+inline void StartPanelEnvironment() {
+  StartApplication();
+  RegisterFontSubstitutes();
+  TTimer::SetManualDrive(true);
+  SetProgramPath(ScratchDir() + QStringLiteral("murel"));
+}
+
 struct TFuzzPanel {
   TFakePlatform Desk;
   TFakeMixerDriver Driver;
@@ -23,10 +33,7 @@ struct TFuzzPanel {
 
   static TFuzzPanel& Get() {
     static TFuzzPanel* The = [] {
-      StartApplication();
-      RegisterFontSubstitutes();
-      TTimer::SetManualDrive(true);
-      SetProgramPath(ScratchDir() + QStringLiteral("murel"));
+      StartPanelEnvironment();
       auto* P = new TFuzzPanel;
       SetErrorBoxHandler([P](const QString&) { ++P->Errors; });
       P->Driver.AddUsualDevice();

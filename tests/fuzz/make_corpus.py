@@ -97,6 +97,18 @@ INI = {
     "long_value.ini": b"[Setting]\nSkinDir=" + b"x" * 2100 + b"\n",
 }
 
+# For the panel: extreme places and counts, hidden mode with every
+# modifier, the right-hand corner, a skin folder that is not there.
+PANEL = {
+    "always_far.ini": b"[Setting]\nAlwaysShow=1\nLeft=2147483647\nTop=-2147483648\n",
+    "hidden.ini": b"[Setting]\nHideMode=1\nOnCtrl=1\nUseShift=1\nUseAlt=1\nMouseDirection=1\n"
+                  b"VolumeDistance=1\nShowCount=0\nHideCount=0\nShowValue=1\n",
+    "right_corner.ini": b"[Setting]\nWindowPos=0\nShowCount=4294967295\nHideCount=0\n"
+                        b"MouseDirection=-7\nVolumeDistance=-5\nUseHotKey=0\n",
+    "skin_missing.ini": b"[Setting]\nUseSkin=1\nSkinDir=/nonexistent/murel/\nAlwaysShow=1\n"
+                        b"Left=1900\nTop=1070\n",
+}
+
 DESCRIPTIONS = {
     "wide.ini": open(os.path.join(HERE, "..", "..", "skins", "Wide", "Setting.ini"), "rb").read(),
     "slate.ini": open(os.path.join(HERE, "..", "..", "skins", "Slate", "Setting.ini"), "rb").read(),
@@ -119,6 +131,7 @@ def write(folder, files):
 
 def main():
     write("fuzz_ini", INI)
+    write("fuzz_settings_panel", {**INI, **PANEL})
     write("fuzz_skin_description", DESCRIPTIONS)
     write("fuzz_digit_strip", {name + ".bmp": data for name, data in BITMAPS.items()})
     # The skin target's first byte picks the file: every bitmap as the
