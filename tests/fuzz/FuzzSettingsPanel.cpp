@@ -13,17 +13,13 @@
 
 namespace {
 
-struct TDesk {
-  TFakePlatform Desk;
-  int Errors = 0;
-};
-
-TDesk& Desk() {
-  static TDesk* The = [] {
+// Error boxes are expected (a skin folder that is not there) and would wait
+// for a click: they are dropped.
+TFakePlatform& Desk() {
+  static TFakePlatform* The = [] {
     StartPanelEnvironment();
-    auto* D = new TDesk;
-    SetErrorBoxHandler([D](const QString&) { ++D->Errors; });
-    return D;
+    SetErrorBoxHandler([](const QString&) {});
+    return new TFakePlatform;
   }();
   return *The;
 }
@@ -32,7 +28,7 @@ TDesk& Desk() {
 // matter here, only that each handler runs in every state the script reaches.
 void Tick(TForm_murelMain& Panel, int Count = 1) {
   for (int I = 0; I < Count; ++I) {
-    Desk().Desk.Advance(10);
+    Desk().Advance(10);
     for (TTimer* Timer : {Panel.Timer1, Panel.Timer_Hide, Panel.Timer_Show, Panel.Timer_Wake,
                           Panel.Timer_Recover})
       if (Timer->Enabled()) Timer->Fire();
@@ -49,7 +45,7 @@ void Wheel(TForm_murelMain& Panel, int Delta) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  TFakePlatform& Fake = Desk().Desk;
+  TFakePlatform& Fake = Desk();
   const QString Path = ConfigFilePath();
   WriteInput(Path, Data, Size);
 
