@@ -88,7 +88,7 @@ void TForm_murelMain::CreateComponents() {
     Wake();
     Image_MaxMouseMove();
   };
-  connect(CheckBox_Mute, &QCheckBox::toggled, this, [this] { CallHandler([this] { CheckBox_MuteClick(); }); });
+  connect(CheckBox_Mute, &QCheckBox::toggled, this, [this] { RunHandler([this] { CheckBox_MuteClick(); }); });
   connect(Button_Exit, &QPushButton::clicked, this, [this] { Button_ExitClick(); });
 
   Timer1 = new TTimer(this, 10, false);
@@ -114,7 +114,7 @@ void TForm_murelMain::CreateComponents() {
   connect(PopUp_AlwaysShow, &QAction::triggered, this, [this] {
     // Qt has already flipped the mark; the handler flips it itself.
     PopUp_AlwaysShow->setChecked(!PopUp_AlwaysShow->isChecked());
-    CallHandler([this] { PopUp_AlwaysShowClick(); });
+    RunHandler([this] { PopUp_AlwaysShowClick(); });
   });
   connect(PopUp_AlwaysShow, &QAction::toggled, this, [this] { Wake(); });
   connect(Popup_Setting, &QAction::triggered, this, [this] { Popup_SettingClick(); });

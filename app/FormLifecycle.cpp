@@ -20,8 +20,6 @@
 #include <QMenu>
 
 namespace {
-const QString TrayTip = QStringLiteral("Murel");
-
 TFontCopy CopyFont(const QLabel* Label) {
   return {Label->font(), Label->palette().color(QPalette::WindowText)};
 }
@@ -37,10 +35,10 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
                                    TMixerCtrl* Ctrl) {
     const bool WasAsleep = Asleep();
     Wake();
-    CallHandler([&] { Mixer1ControlChange(Sender, Dev, Item, Ctrl); });
+    RunHandler([&] { Mixer1ControlChange(Sender, Dev, Item, Ctrl); });
     // The poll would have ticked within this interval already: a resting
     // cursor on the meter undoes an outside change at once.
-    if (WasAsleep) CallHandler([this] { Timer1Timer(); });
+    if (WasAsleep) RunHandler([this] { Timer1Timer(); });
   };
   Mixer1->OnLineChange = [this](TMixer*, TMixerDev*, TMixerItem*) { Wake(); };
   CreateRecovery();
@@ -75,8 +73,8 @@ void TForm_murelMain::FormCreate() {
   // 5, 6: the skin or the built-in layout for the corner. A failure in one
   // step is reported and the remaining steps still run, so the panel is
   // always usable.
-  if (Settings.UseSkin) CallHandler([this] { LoadSkin(); });
-  if (!SkinLoaded) CallHandler([this] { PlaceControls(Settings.WindowPos); });
+  if (Settings.UseSkin) RunHandler([this] { LoadSkin(); });
+  if (!SkinLoaded) RunHandler([this] { PlaceControls(Settings.WindowPos); });
   // 7, 8: position, and closed in every case; in always-show mode the
   // first tick gives the panel its size.
   if (AlwaysShow())
@@ -85,20 +83,13 @@ void TForm_murelMain::FormCreate() {
     SetBounds(0, 0, 0, 0);
   PanelOpen = false;
   // 9, 10
-  CallHandler([this] { SetCaption(Label_VolVal, QString::number(Mixer1->GetMasterVolume())); });
+  RunHandler([this] { SetCaption(Label_VolVal, QString::number(Mixer1->GetMasterVolume())); });
   PanelWidth = Image_BG->width();
   PanelHeight = Image_BG->height();
   // 11
   TaskTrayMini1->SetIcon(NIM_ADD, ProgramIcon(), TrayTip);
   // 12: the display as a change notification would draw it.
-  CallHandler([this] {
-    if (TMixerItem* Master = Mixer1->MasterItem()) {
-      if (Master->HasVolume())
-        Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->VolumeCtrl());
-      if (Master->HasMute())
-        Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->MuteCtrl());
-    }
-  });
+  RunHandler([this] { NudgeMasterVolume(); });
   // 13
   CentreBar();
   Timer1->SetEnabled(true);

@@ -34,15 +34,12 @@ void TForm_murelMain::PlaceControls(bool LeftCorner) {
   NudgeMasterVolume();
 }
 
-// Makes the mixer report a volume change without changing the volume, so
-// that the change handler re-places the bar after the controls have moved.
+// Draws the master line's volume and mute as a change notification would,
+// so the bar follows controls that moved. Nothing is written: the user's
+// volume stays exactly as it is and other programs hear of nothing.
 void TForm_murelMain::NudgeMasterVolume() {
-  const int V = Mixer1->GetMasterVolume();
-  if (V == 100) {
-    Mixer1->SetMasterVolume(99);
-    Mixer1->SetMasterVolume(100);
-  } else {
-    Mixer1->SetMasterVolume(V + 1);
-    Mixer1->SetMasterVolume(V);
-  }
+  TMixerItem* Master = Mixer1->MasterItem();
+  if (!Master) return;
+  if (Master->HasVolume()) Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->VolumeCtrl());
+  if (Master->HasMute()) Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->MuteCtrl());
 }

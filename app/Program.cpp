@@ -4,12 +4,29 @@
 #include "indicator/Unit_VolumeView.h"
 #include "platform/AlsaMixerDriver.h"
 #include "platform/FontSubstitutes.h"
+#include "platform/Log.h"
+#include "platform/PulseMixerDriver.h"
 #include "platform/SingleInstance.h"
 #include "settings/Unit_Setting.h"
 
 #include <QApplication>
 
 #include <memory>
+
+namespace {
+// The sound server's own protocol where a server runs or is expected (it
+// follows the user's default output, and a restarted server is waited for
+// rather than replaced by a raw card); ALSA on machines without one.
+std::unique_ptr<TMixerDriver> MakeMixerDriver() {
+  auto Pulse = std::make_unique<TPulseMixerDriver>();
+  if (Pulse->GetNumDevs() > 0 || TPulseMixerDriver::ServerExpected()) {
+    qCInfo(lcMixer) << "using the sound server";
+    return Pulse;
+  }
+  qCInfo(lcMixer) << "no sound server: using ALSA";
+  return std::make_unique<TAlsaMixerDriver>();
+}
+}  // namespace
 
 int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms) {
   // A second copy ends at once, silently, before any window exists.
@@ -22,8 +39,8 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
   RegisterFontSubstitutes();
   if (BeforeForms) BeforeForms();
 
-  TAlsaMixerDriver Driver;
-  auto Panel = std::make_unique<TForm_murelMain>(&Driver);
+  const std::unique_ptr<TMixerDriver> Driver = MakeMixerDriver();
+  auto Panel = std::make_unique<TForm_murelMain>(Driver.get());
   std::unique_ptr<TForm_Setting> Setting;
   auto View = std::make_unique<TVolumeView>(Panel.get());
   Panel->SetForms(nullptr, View.get());

@@ -4,12 +4,17 @@
 // timer scans the mixer again after 0.5 s, 1 s, 2 s, 4 s and every 5 s from
 // then on, until a device with a speakers line answers, and the display is
 // drawn from it as at creation. Nothing of this runs while the device is
-// healthy. The loss is reported once, through the tick's report; a recovery
-// arms that report again.
+// healthy. A loss is nobody's error: it is logged once and shown in the tray
+// tip and as "-1", never in a box.
+#include "app/BuiltinLook.h"
 #include "app/Caption.h"
 #include "app/Unit_Main.h"
 #include "mixer/Mixers.h"
+#include "platform/Log.h"
 #include "platform/TTimer.h"
+#include "shell/TaskTrayMini.h"
+
+#include <QCoreApplication>
 
 #include <QLabel>
 
@@ -33,6 +38,10 @@ bool MasterAnswers(TMixer* Mixer) {
 }
 }  // namespace
 
+QString NoDeviceTrayTip() {
+  return QCoreApplication::translate("TForm_murelMain", "Murel: サウンドデバイスがありません");
+}
+
 bool TForm_murelMain::IsDeviceGone(const std::exception& Error) {
   const auto* Mixer = dynamic_cast<const EMixerError*>(&Error);
   return Mixer && Mixer->ErrorCode == MMSYSERR_NODRIVER;
@@ -42,9 +51,7 @@ void TForm_murelMain::CreateRecovery() {
   Timer_Recover = new TTimer(this, FirstDelay, false);
   Timer_Recover->OnTimer = [this] { Timer_RecoverTimer(); };
   Mixer1->OnDeviceGone = [this](TMixer*, TMixerDev* Dev) {
-    if (Closed || Dev != Mixer1->CurrentDev()) return;
-    // Reported as a failed value operation of the device would be.
-    ReportTickError(EMixerError(MixerErrorText(MMSYSERR_NODRIVER), MMSYSERR_NODRIVER, nullptr));
+    if (Dev == Mixer1->CurrentDev()) DeviceFailed();
   };
 }
 
@@ -58,6 +65,8 @@ void TForm_murelMain::DeviceFailed() {
 
 void TForm_murelMain::AwaitDevice() {
   if (Recovering() || Closed) return;
+  qCWarning(lcMixer) << "no sound device; looking for one again from time to time";
+  TaskTrayMini1->SetIcon(NIM_MODIFY, ProgramIcon(), NoDeviceTrayTip());
   RecoverDelay = FirstDelay;
   Timer_Recover->SetInterval(RecoverDelay);
   Timer_Recover->SetEnabled(true);
@@ -75,14 +84,12 @@ void TForm_murelMain::Timer_RecoverTimer() {
     return;
   }
   RecoverDelay = 0;
+  qCInfo(lcMixer) << "sound device found:" << Mixer1->CurrentDev()->Name.c_str();
+  TaskTrayMini1->SetIcon(NIM_MODIFY, ProgramIcon(), TrayTip);
   ClearTickError();
   Wake();
   try {
-    TMixerItem* Master = Mixer1->MasterItem();
-    if (Master->HasVolume())
-      Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->VolumeCtrl());
-    if (Master->HasMute())
-      Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->MuteCtrl());
+    NudgeMasterVolume();
   } catch (const std::exception& Error) {
     // Gone again already: back to the first delay.
     ReportTickError(Error);

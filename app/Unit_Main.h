@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QString>
 
 #include <array>
 #include <exception>
@@ -33,6 +34,10 @@ class TQuitSignals;
 class TTaskTrayMini;
 class TTimer;
 class TVolumeView;
+
+// The tray icon's tip, and the tip while there is no sound device.
+inline const QString TrayTip = QStringLiteral("Murel");
+QString NoDeviceTrayTip();
 
 // A label's look as the skin code restores it.
 struct TFontCopy {
@@ -159,15 +164,28 @@ class TForm_murelMain : public TForm {
   bool Asleep() const { return Quiet.Asleep; }
   void Timer_WakeTimer();
 
+  // Runs an event handler of the panel: a lost sound device starts the
+  // recovery quietly, any other failure is reported in an error box.
+  template <class F>
+  void RunHandler(F&& Handler) {
+    try {
+      Handler();
+    } catch (const std::exception& Error) {
+      HandlerFailed(Error);
+    }
+  }
+  void HandlerFailed(const std::exception& Error);
   // A mixer failure inside the tick: shown once, not on every tick and never
-  // stacked; armed again once the mixer has answered.
+  // stacked; armed again once the mixer has answered. A lost device is no
+  // failure of the user's: it shows no box.
   void ReportTickError(const std::exception& Error);
   void ClearTickError() { TickErrorShown = false; }
   bool TickErrorShown = false;
 
   // Recovery from a lost master device (unplugged, sound server restarted):
   // the dead device is dropped and the mixer scanned again with back-off
-  // until a device with a speakers line answers. Idle while healthy.
+  // until a device with a speakers line answers. Idle while healthy. The
+  // loss is logged once and the tray tip says so while it lasts.
   TTimer* Timer_Recover = nullptr;
   // Milliseconds until the next scan; 0 while the device is healthy.
   int RecoverDelay = 0;

@@ -95,16 +95,16 @@ void TForm_murelMain::wheelEvent(QWheelEvent* Event) {
   Wake();
   // One event per full notch of 120; a remainder waits for the next delta.
   WheelRemainder += Event->angleDelta().y();
-  for (; WheelRemainder >= 120; WheelRemainder -= 120) CallHandler([this] { FormMouseWheelUp(); });
+  for (; WheelRemainder >= 120; WheelRemainder -= 120) RunHandler([this] { FormMouseWheelUp(); });
   for (; WheelRemainder <= -120; WheelRemainder += 120)
-    CallHandler([this] { FormMouseWheelDown(); });
+    RunHandler([this] { FormMouseWheelDown(); });
   Event->accept();
 }
 
 bool TForm_murelMain::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == CheckBox_Mute && Event->type() == QEvent::MouseMove) {
     Wake();
-    CallHandler([this] { CheckBox_MuteMouseMove(); });
+    RunHandler([this] { CheckBox_MuteMouseMove(); });
   }
   return TForm::eventFilter(Watched, Event);
 }
@@ -124,8 +124,13 @@ void TForm_murelMain::Timer1Timer() {
   AfterTick();
 }
 
+void TForm_murelMain::HandlerFailed(const std::exception& Error) {
+  if (IsDeviceGone(Error)) return DeviceFailed();
+  ShowErrorBox(QString::fromUtf8(Error.what()));
+}
+
 void TForm_murelMain::ReportTickError(const std::exception& Error) {
-  if (IsDeviceGone(Error)) DeviceFailed();
+  if (IsDeviceGone(Error)) return DeviceFailed();
   if (TickErrorShown) return;
   // Set before the box opens: ticks keep running inside its modal loop.
   TickErrorShown = true;

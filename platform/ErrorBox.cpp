@@ -22,7 +22,13 @@ void ShowErrorBox(const QString& Message) {
     Handler()(Text);
     return;
   }
+  // One box at a time: a failure that repeats while the box is open (each
+  // tick runs inside its modal loop) would otherwise stack boxes.
+  static bool Open = false;
+  if (Open) return;
+  Open = true;
   QMessageBox::critical(QApplication::activeWindow(), ApplicationTitle(), Text);
+  Open = false;
 }
 
 void SetErrorBoxHandler(std::function<void(const QString& Text)> NewHandler) {

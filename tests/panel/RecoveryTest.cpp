@@ -1,6 +1,6 @@
-// A lost master device: reported once, dropped, scanned for with back-off,
-// and followed by the panel, hidden mode and the notifications when it comes
-// back.
+// A lost master device: shown in the tray tip without a box, dropped,
+// scanned for with back-off, and followed by the panel, hidden mode and the
+// notifications when it comes back.
 #include <QCheckBox>
 #include <QLabel>
 #include <utility>
@@ -8,6 +8,7 @@
 
 #include "hidemode/HideModeFixture.h"
 #include "platform/TImage.h"
+#include "shell/TaskTrayMini.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ class Recovery : public HideModeFixture {
     return Result;
   }
   QString Shown() const { return Panel->Label_VolVal->text(); }
+  QString Tip() const { return Panel->TaskTrayMini1->IconData().szTip; }
 
   uint32_t LostAt = 0;
   int ScanCalls = 0;
@@ -49,17 +51,19 @@ class Recovery : public HideModeFixture {
 };
 
 // The gone device is opened again by every scan but never answers: it must
-// cost one report in all, no handle between scans, and a sleeping tick.
-TEST_F(Recovery, ADeviceThatNeverComesBackIsReportedOnceAndScannedForEveryFiveSeconds) {
+// cost no box, no handle between scans, and a sleeping tick.
+TEST_F(Recovery, ADeviceThatNeverComesBackIsShownInTheTipAndScannedForEveryFiveSeconds) {
   Start(40);
+  EXPECT_EQ(Tip(), "Murel");
   Lose();
-  ASSERT_EQ(Errors, QStringList{QStringLiteral("デバイスドライバがありません.")});
+  EXPECT_TRUE(Errors.isEmpty());
+  EXPECT_EQ(Tip(), NoDeviceTrayTip());
   EXPECT_EQ(Driver.OpenHandles(), 0);
   EXPECT_EQ(Shown(), "-1");
   Run(40000);
   EXPECT_EQ(Gaps(),
             (std::vector<uint32_t>{500, 1000, 2000, 4000, 5000, 5000, 5000, 5000, 5000, 5000}));
-  EXPECT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors.isEmpty());
   EXPECT_EQ(Driver.OpenHandles(), 0);
   EXPECT_EQ(Shown(), "-1");
   EXPECT_EQ(Panel->windowTitle(), "-1");
@@ -97,6 +101,7 @@ TEST_F(Recovery, TheDeviceThatComesBackIsFollowedWithoutARestart) {
   ASSERT_EQ(Scans.size(), 3u);
   EXPECT_FALSE(Panel->Recovering());
   EXPECT_FALSE(Panel->Timer_Recover->Enabled());
+  EXPECT_EQ(Tip(), "Murel");
   EXPECT_EQ(Shown(), "70");
   EXPECT_EQ(Panel->Image_VolBar->x(), 72 + 112 - 1);
   EXPECT_TRUE(Panel->CheckBox_Mute->isChecked());
@@ -112,17 +117,18 @@ TEST_F(Recovery, TheDeviceThatComesBackIsFollowedWithoutARestart) {
   EXPECT_EQ(Dev.Volume().Values, (std::vector<uint32_t>{ValueOf(56), ValueOf(56)}));
   Deactivate();
   EXPECT_EQ(Shown(), "56");
-  EXPECT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors.isEmpty());
 
-  // A later loss is reported again and starts over at the first delay.
+  // A later loss starts over at the first delay.
   Lose();
-  EXPECT_EQ(Errors.size(), 2);
+  EXPECT_EQ(Tip(), NoDeviceTrayTip());
   Run(600);
   EXPECT_EQ(Gaps(), std::vector<uint32_t>{500});
 }
 
-// A value operation failing inside the tick starts a recovery only when its
-// code says the device is gone; any other failure keeps the device.
+// A value operation failing inside the tick starts a recovery, without a
+// box, only when its code says the device is gone; any other failure keeps
+// the device and is reported once.
 TEST_F(Recovery, OnlyAFailureSayingTheDeviceIsGoneStartsARecovery) {
   for (const auto& [Code, Recovers] :
        {std::pair{MMSYSERR_NODRIVER, true}, {MMSYSERR_ERROR, false}}) {
@@ -136,7 +142,7 @@ TEST_F(Recovery, OnlyAFailureSayingTheDeviceIsGoneStartsARecovery) {
     MoveBy(1, 0);
     Since(Desk.Tick);
     Run(6000);
-    EXPECT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors.size(), Recovers ? 0 : 1);
     EXPECT_EQ(Panel->Recovering(), Recovers);
     EXPECT_EQ(Driver.OpenHandles(), Recovers ? 0 : 1);
     EXPECT_EQ(Gaps(),

@@ -205,22 +205,21 @@ class TRecordingDriver : public TFakeMixerDriver {
   std::vector<uint32_t> Written;
 };
 
-TEST_F(Skin, PlacingTheControlsMakesTheMixerReportWithoutMovingTheVolume) {
-  struct {
-    int Percent;
-    std::vector<int> Seen;
-  } Cases[] = {{100, {99, 100}}, {0, {1, 0}}, {37, {38, 37}}};
-  for (const auto& Case : Cases) {
+// Re-placing the controls redraws the bar at the volume's column of the
+// moved meter, and writes nothing: the user's volume, even one between two
+// whole percentages, stays as it is and other programs hear of nothing.
+TEST_F(Skin, PlacingTheControlsRedrawsTheBarWithoutWritingTheVolume) {
+  // The top-right layout puts the 160-pixel meter at x 25; the bar is 2 wide.
+  const std::pair<uint32_t, int> Cases[] = {
+      {ValueOf(100), 25 + 160 - 1}, {ValueOf(0), 25 - 1}, {ValueOf(37), 25 + 59 - 1}, {24510, 25 + 59 - 1}};
+  for (const auto& [Raw, BarX] : Cases) {
     TRecordingDriver Recorder;
-    Recorder.AddUsualDevice(ValueOf(Case.Percent), ValueOf(Case.Percent));
+    Recorder.AddUsualDevice(Raw, Raw);
     Panel = std::make_unique<TForm_murelMain>(&Recorder);
-    Recorder.Written.clear();
-    Panel->PlaceControls(true);
-    EXPECT_EQ(Recorder.Written,
-              (std::vector<uint32_t>{ValueOf(Case.Seen[0]), ValueOf(Case.Seen[1])}))
-        << Case.Percent;
-    EXPECT_EQ(Recorder.Devices[0].Volume().Values,
-              (std::vector<uint32_t>(2, ValueOf(Case.Percent))));
+    Panel->PlaceControls(false);
+    EXPECT_EQ(Panel->Image_VolBar->x(), BarX) << Raw;
+    EXPECT_TRUE(Recorder.Written.empty()) << Raw;
+    EXPECT_EQ(Recorder.Devices[0].Volume().Values, (std::vector<uint32_t>(2, Raw)));
     Panel.reset();
   }
 }

@@ -204,14 +204,15 @@ class Soak : public HideModeFixture {
   }
 
   // Value operations fail for a while; reported once. A code saying the
-  // device is gone drops it and waits for it to answer again.
+  // device is gone shows no box: it drops the device and waits for it to
+  // answer again.
   void Failure() {
     static const uint32_t Codes[] = {MMSYSERR_ERROR, MMSYSERR_INVALHANDLE, MMSYSERR_NOMEM,
                                      MMSYSERR_NODRIVER};
     const uint32_t Code = Codes[Uniform(0, 3)];
     Driver.Fail[fmGetControlDetails] = Code;
     if (Uniform(0, 1)) Driver.Fail[fmSetControlDetails] = Code;
-    ExpectError(Code);
+    if (Code != MMSYSERR_NODRIVER) ExpectError(Code);
     Travel();
     Driver.Fail = {};
     if (Panel->Recovering()) {
@@ -227,7 +228,6 @@ class Soak : public HideModeFixture {
   // The device goes away, the panel shows -1 while it is away, and it is
   // followed again once it is back.
   void DeviceLoss() {
-    ExpectError(MMSYSERR_NODRIVER);
     Driver.RemoveDevice(Device());
     QCoreApplication::processEvents();
     ASSERT_TRUE(Panel->Recovering());
