@@ -78,7 +78,9 @@ void TForm_murelMain::Mixer1ControlChange(TMixer*, TMixerDev*, TMixerItem*, TMix
   // The mixer answers again: a later failure of the tick deserves a report.
   ClearTickError();
   if (Ctrl == Master->VolumeCtrl()) {
-    const int V = Mixer1->GetMasterVolume();
+    // A volume above 100 % (raised by another program) keeps the bar at the
+    // meter's end instead of drawing it over the end piece or off the panel.
+    const int V = std::min(Mixer1->GetMasterVolume(), 100);
     const QRect Meter = Image_VolMeter->geometry();
     const int N = RoundSingle(V * (Meter.width() / 100.0));
     Image_VolBar->move(N + Meter.x() - Image_VolBar->width() / 2, Image_VolBar->y());

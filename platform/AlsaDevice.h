@@ -68,6 +68,8 @@ class TAlsaDevice : public QObject {
   const TLine* FindLine(uint32_t LineID) const;
   TControl* FindControl(uint32_t ControlID);
   int ReadRaw(const TControl& C, std::vector<long>& Raw) const;
+  // The values as a read gives them.
+  int ReadValues(const TControl& C, std::vector<uint32_t>& Values) const;
   int WriteValues(TControl& C, const uint32_t* Values, uint32_t Count);
 
   // Events.
@@ -75,7 +77,6 @@ class TAlsaDevice : public QObject {
   static int MixerEvent(snd_mixer_t* Mixer, unsigned int Mask, snd_mixer_elem_t* Elem);
   void WatchDescriptors();
   void DescriptorReady();
-  void QueueCheck(size_t Elem);
   void CheckChanges();
   void PostLineChangeOf(size_t Elem);
   void MarkGone();
@@ -87,7 +88,6 @@ class TAlsaDevice : public QObject {
   std::vector<TLine> FDests;
   std::deque<TControl> FControls;
   std::vector<bool> FDirty;  // per element
-  bool FCheckQueued = false;
   std::vector<std::unique_ptr<QSocketNotifier>> FNotifiers;
   QPointer<TMixerWindow> FWindow;
   HMIXER FHandle = 0;

@@ -90,15 +90,7 @@ int TAlsaDevice::MixerEvent(snd_mixer_t* Mixer, unsigned int Mask, snd_mixer_ele
   return 0;
 }
 
-void TAlsaDevice::QueueCheck(size_t Elem) {
-  FDirty[Elem] = true;
-  if (FCheckQueued) return;
-  FCheckQueued = true;
-  QMetaObject::invokeMethod(this, [this] { CheckChanges(); }, Qt::QueuedConnection);
-}
-
 void TAlsaDevice::CheckChanges() {
-  FCheckQueued = false;
   std::vector<long> Now;
   for (TControl& C : FControls) {
     if (!FElems[C.Elem] || !FDirty[C.Elem]) continue;

@@ -3,6 +3,8 @@
 // written reads back as written while the element still holds the raw values
 // that write produced: otherwise a coarse raw range would turn every
 // unchanged volume write into a real write and a change event.
+// A write is reported by itself, at once; the element's event then finds
+// nothing new, so each write that changes a value is reported once.
 #include "platform/AlsaDevice.h"
 #include "platform/AlsaScale.h"
 
@@ -23,6 +25,19 @@ int TAlsaDevice::ReadRaw(const TControl& C, std::vector<long>& Raw) const {
                         : snd_mixer_selem_get_playback_volume(E, C.Channels[I], &Raw[I]);
     }
     if (Error < 0) return Error;
+  }
+  return 0;
+}
+
+int TAlsaDevice::ReadValues(const TControl& C, std::vector<uint32_t>& Values) const {
+  std::vector<long> Raw;
+  if (const int Error = ReadRaw(C, Raw); Error < 0) return Error;
+  Values.resize(Raw.size());
+  for (size_t I = 0; I < Raw.size(); ++I) {
+    if (C.Switch)
+      Values[I] = Raw[I] ? 0 : 1;  // muted = switch off
+    else
+      Values[I] = C.Remembered[I] && Raw[I] == C.WrittenRaw[I] ? C.Written[I] : AlsaRawToValue(Raw[I], C.Min, C.Max);
   }
   return 0;
 }
@@ -73,15 +88,8 @@ TMMResult TAlsaDevice::GetDetails(TMixerControlDetails& Details, uint32_t Flags)
   if (Details.cbDetails != 4 || !Details.paDetails || Details.cMultipleItems != 0 ||
       (N != 1 && N != C->Channels.size()))
     return MMSYSERR_INVALPARAM;
-  std::vector<long> Raw;
-  if (const int Error = ReadRaw(*C, Raw); Error < 0) return AlsaResult(Error);
-  std::vector<uint32_t> Values(Raw.size());
-  for (size_t I = 0; I < Raw.size(); ++I) {
-    if (C->Switch)
-      Values[I] = Raw[I] ? 0 : 1;  // muted = switch off
-    else
-      Values[I] = C->Remembered[I] && Raw[I] == C->WrittenRaw[I] ? C->Written[I] : AlsaRawToValue(Raw[I], C->Min, C->Max);
-  }
+  std::vector<uint32_t> Values;
+  if (const int Error = ReadValues(*C, Values); Error < 0) return AlsaResult(Error);
   auto* Out = static_cast<uint32_t*>(Details.paDetails);
   if (N == 1)
     Out[0] = C->Switch ? Values[0] : *std::max_element(Values.begin(), Values.end());
@@ -98,12 +106,19 @@ TMMResult TAlsaDevice::SetDetails(const TMixerControlDetails& Details) {
   if (Details.cbDetails != 4 || !Details.paDetails || Details.cMultipleItems != 0 ||
       (N != 1 && N != C->Channels.size()))
     return MMSYSERR_INVALPARAM;
-  if (const int Error = WriteValues(*C, static_cast<const uint32_t*>(Details.paDetails), static_cast<uint32_t>(N));
-      Error < 0) {
+  // A write is reported when it changes what a read gives, even when the
+  // element's coarse raw step stays the same; the element's own event for
+  // it then finds nothing new.
+  std::vector<uint32_t> Before, After;
+  int Error = ReadValues(*C, Before);
+  if (Error >= 0) Error = WriteValues(*C, static_cast<const uint32_t*>(Details.paDetails), static_cast<uint32_t>(N));
+  if (Error >= 0) Error = ReadValues(*C, After);
+  if (Error < 0) {
     const TMMResult Result = AlsaResult(Error);
     if (Result == MMSYSERR_NODRIVER) MarkGone();
     return Result;
   }
-  QueueCheck(C->Elem);
+  ReadRaw(*C, C->Seen);
+  if (After != Before) Post(MM_MIXM_CONTROL_CHANGE, C->Info.dwControlID);
   return MMSYSERR_NOERROR;
 }

@@ -1,6 +1,6 @@
 """The sound server goes away under the running program: a server started
 again is followed without a restart, one that never comes back leaves the
-program running and idle with "-1" as the volume; the loss is reported once.
+program running and idle with "-1" as the volume; a loss shows no box.
 The panel is open (always shown) and in hidden mode, whose window title is
 the volume, so the volume is read there."""
 
@@ -61,25 +61,26 @@ class RecoveryTest(DeskTest):
 
     def test_a_restarted_server_is_followed_without_a_restart(self):
         desk = self.start()
-        self.audio(desk, "stop-audio")
-        self.wait_title(desk, "-1")
-        wait_until(lambda: self.error_boxes(desk), 5, "the report of the lost device")
-        self.assertIdle(desk, 3)
-        self.audio(desk, "restart-audio")
-        desk.set_volume(45)
-        # The scans come 0.5, 1.5, 3.5 and 7.5 s after the loss.
-        self.wait_title(desk, "45", timeout=10)
+        for round, percent in enumerate((45, 55, 65)):
+            self.audio(desk, "stop-audio")
+            self.wait_title(desk, "-1")
+            if round == 0:
+                self.assertIdle(desk, 3)
+            self.audio(desk, "restart-audio")
+            desk.set_volume(percent)
+            # The scans come 0.5, 1.5, 3.5 and 7.5 s after the loss.
+            self.wait_title(desk, str(percent), timeout=10)
+            self.assertEqual(self.error_boxes(desk), [], "a box for a lost device")
         # Its notifications arrive.
         desk.set_volume(60)
         self.wait_title(desk, "60")
-        self.assertEqual(len(self.error_boxes(desk)), 1)
+        self.assertEqual(self.error_boxes(desk), [])
         self.assertIsNone(desk.proc.poll())
 
     def test_a_server_that_never_comes_back_leaves_the_program_idle(self):
         desk = self.start()
         self.audio(desk, "stop-audio")
         self.wait_title(desk, "-1")
-        wait_until(lambda: self.error_boxes(desk), 5, "the report of the lost device")
         # Past the back-off: a scan every 5 s.
         time.sleep(8)
         logged = desk.log()
@@ -89,4 +90,4 @@ class RecoveryTest(DeskTest):
         self.assertEqual(desk.log()[len(logged):], logged[:0])
         self.assertIsNone(desk.proc.poll())
         self.assertEqual(self.title(desk), "-1")
-        self.assertEqual(len(self.error_boxes(desk)), 1)
+        self.assertEqual(self.error_boxes(desk), [])
