@@ -1,0 +1,139 @@
+"""The sound server under the running program: the default output as it is
+switched, removed and plugged, a volume above 100 %, and what start-up and
+re-laying the panel leave alone. In hidden mode the panel's window title is
+the volume it shows, so that is read there."""
+
+import re
+import subprocess
+import time
+
+from murel_e2e import DeskTest, ini_text, wait_until
+
+LEFT, TOP = 300, 200
+METER_Y = TOP + 36 + 16
+BACKGROUND = (LEFT + 120, TOP + 74)
+MAX_PIECE = (LEFT + 240, METER_Y)
+# The settings dialog's corner buttons, client pixels.
+TOP_LEFT, TOP_RIGHT = (202, 79), (202, 101)
+
+
+class SoundTest(DeskTest):
+    def open_panel(self, **keys):
+        desk = self.desk(ini_text(HideMode=1, AlwaysShow=1, Left=LEFT, Top=TOP, **keys))
+        self.assertPanelAt(desk, (LEFT, TOP, 256, 78))
+        desk.mousemove(*BACKGROUND)
+        return desk
+
+    def title(self, desk):
+        panel = desk.top_level(r"-?\d+")
+        return panel.name if panel else None
+
+    def wait_title(self, desk, text, what):
+        wait_until(lambda: self.title(desk) == text, 5,
+                   lambda: "%s: the panel shows %r, expected %r" % (what, self.title(desk), text))
+
+    def add_sink(self, desk, name, percent):
+        module = desk.run("pactl", "load-module", "module-null-sink", "sink_name=" + name,
+                          "sink_properties=device.description=" + name).strip()
+        wait_until(lambda: name in desk.run("pactl", "list", "short", "sinks"), 5, "the sink " + name)
+        desk.run("pactl", "set-sink-volume", name, "%d%%" % percent)
+        return module
+
+    def sink_volume(self, desk, sink):
+        out = desk.run("pactl", "get-sink-volume", sink)
+        return max(int(p) for p in re.findall(r"/\s*(\d+)%", out.splitlines()[0]))
+
+    def wait_sink(self, desk, sink, percent, what):
+        wait_until(lambda: self.sink_volume(desk, sink) == percent, 5,
+                   lambda: "%s: %s at %d%%, expected %d%%"
+                   % (what, sink, self.sink_volume(desk, sink), percent))
+
+    def set_by_meter(self, desk, percent):
+        desk.mousemove(LEFT + 72 + percent * 160 // 100, METER_Y)
+
+    def test_the_panel_follows_the_default_output(self):
+        desk = self.open_panel()
+        desk.set_volume(30)
+        self.wait_title(desk, "30", "start")
+
+        # Switched while the panel is open: shown, and only the new one is set.
+        module = self.add_sink(desk, "second", 70)
+        desk.run("pactl", "set-default-sink", "second")
+        self.wait_title(desk, "70", "switched to the second output")
+        self.set_by_meter(desk, 50)
+        self.wait_sink(desk, "second", 50, "the meter after the switch")
+        self.assertEqual(self.sink_volume(desk, "murel_null"), 30, "the old output was set")
+
+        # Removed: the server's fallback is followed.
+        desk.mousemove(*BACKGROUND)
+        desk.run("pactl", "unload-module", module)
+        self.wait_title(desk, "30", "the default output removed")
+        self.set_by_meter(desk, 25)
+        self.wait_sink(desk, "murel_null", 25, "the meter on the fallback")
+
+        # Plugged and made default.
+        desk.mousemove(*BACKGROUND)
+        self.add_sink(desk, "third", 40)
+        desk.run("pactl", "set-default-sink", "third")
+        self.wait_title(desk, "40", "a new output made default")
+        self.set_by_meter(desk, 75)
+        self.wait_sink(desk, "third", 75, "the meter on the new output")
+        self.assertEqual(self.sink_volume(desk, "murel_null"), 25)
+
+    def test_above_full_scale_reads_above_100_and_the_end_piece_sets_100(self):
+        desk = self.open_panel()
+        desk.set_volume(150)
+        self.wait_title(desk, "150", "a sink raised to 150 %")
+        desk.wheel(1)
+        self.wait_sink(desk, "@DEFAULT_SINK@", 100, "a wheel step up from 150 %")
+        desk.set_volume(150)
+        self.wait_title(desk, "150", "raised again")
+        desk.mousemove(*MAX_PIECE)
+        self.wait_sink(desk, "@DEFAULT_SINK@", 100, "the maximum end piece")
+        self.wait_title(desk, "100", "the end piece")
+
+    def test_switching_the_corner_twice_keeps_the_bar_at_the_volume(self):
+        desk = self.open_panel()
+        desk.set_volume(50)
+        self.wait_title(desk, "50", "start")
+        desk.mousemove(900, 900)
+        desk.mousemove(*self.tray_icon(desk))
+        desk.click(1)
+        wait_until(lambda: (m := desk.popup_menu()) and m.mapped, 5, "the tray menu")
+        desk.run("xdotool", "key", "s")
+        dialog = wait_until(lambda: (d := desk.top_level("設定")) and d.mapped and d, 5,
+                            "the settings dialog")
+        row = TOP + 38  # a meter row without strokes: black but for the bar
+
+        def light_columns():
+            image = desk.screenshot()
+            return [x - LEFT for x in range(LEFT, LEFT + 256) if min(image.pixel(x, row)) >= 160]
+
+        # The meter starts at 25 in the top-right layout, at 72 in the top-left one.
+        for button, bar in ((TOP_RIGHT, {104, 105}), (TOP_LEFT, {151, 152})):
+            desk.mousemove(dialog.x + button[0], dialog.y + button[1])
+            desk.click(1)
+            wait_until(lambda: (c := light_columns()) and set(c) <= bar, 5,
+                       lambda: "the bar at %s, light columns %s" % (sorted(bar), light_columns()))
+        self.assertEqual(self.sink_volume(desk, "@DEFAULT_SINK@"), 50)
+
+    def tray_icon(self, desk):
+        icon = wait_until(lambda: desk.tray_icons(), 5, "the tray icon")[0]
+        return icon.x + icon.width // 2, icon.y + icon.height // 2
+
+    def test_start_up_leaves_the_volume_alone_and_tells_nobody(self):
+        desk = self.desk(ini_text(AlwaysShow=1, Left=LEFT, Top=TOP), launch=False)
+        desk.run("pactl", "set-sink-volume", "@DEFAULT_SINK@", "24510")
+        raw = desk.run("pactl", "get-sink-volume", "@DEFAULT_SINK@").splitlines()[0]
+        events = subprocess.Popen(["pactl", "subscribe"], env=desk.env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True)
+        try:
+            time.sleep(0.3)
+            desk.launch()
+            self.assertPanelAt(desk, (LEFT, TOP, 256, 78))
+            time.sleep(1)
+        finally:
+            events.terminate()
+            seen = events.communicate(timeout=5)[0]
+        self.assertEqual(desk.run("pactl", "get-sink-volume", "@DEFAULT_SINK@").splitlines()[0], raw)
+        self.assertNotIn("on sink #", seen)
