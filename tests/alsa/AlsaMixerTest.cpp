@@ -1,5 +1,6 @@
 // The mixer over the real ALSA "default" device, inside a private PulseAudio
 // server with a null sink (see CMakeLists.txt); outside changes by pactl.
+#include "common/NotifyTable.h"
 #include "fakes/CountingMixerDriver.h"
 #include "mixer/Mixers.h"
 #include "platform/AlsaMixerDriver.h"
@@ -125,6 +126,21 @@ TEST_F(AlsaMixer, BalanceSetOutsideSurvivesSetMasterVolume) {
   ASSERT_TRUE(M.hasMatch()) << Out.toStdString();
   EXPECT_EQ(M.captured(1).toInt(), 80);
   EXPECT_EQ(M.captured(2).toInt(), 40);
+}
+
+class TAlsaNotifyHarness : public TNotifyHarness {
+ public:
+  TAlsaMixerDriver Alsa;
+  TMixerDriver& Driver() override { return Alsa; }
+  void SetOutside(int Percent) override {
+    Pactl({"set-sink-volume", "murel_null", QString::number(Percent) + "%"});
+  }
+  int SettleMs() const override { return 200; }
+};
+
+TEST(AlsaMixerNotifyTable, TheDefaultDevice) {
+  TAlsaNotifyHarness Harness;
+  RunNotifyTable(Harness);
 }
 
 double ProcessSeconds() {

@@ -1,7 +1,9 @@
+#include "common/NotifyTable.h"
 #include "fakes/FakeMixerDriver.h"
 #include "mixer/Mixers.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,6 +134,23 @@ TEST(MixerNotifyLifetime, QueuedMessagesDieWithTheMixer) {
   }
   QCoreApplication::processEvents();
   EXPECT_EQ(Events, 0);
+}
+
+class TFakeNotifyHarness : public TNotifyHarness {
+ public:
+  TFakeMixerDriver Fake;
+  TFakeDevice& Dev = Fake.AddUsualDevice();
+  TMixerDriver& Driver() override { return Fake; }
+  void SetOutside(int Percent) override {
+    const auto Value = static_cast<uint32_t>(std::nearbyint(Percent / 100.0L * 65535));
+    Fake.OutsideChange(Dev, Dev.Volume(), {Value, Value});
+  }
+  int SettleMs() const override { return 0; }
+};
+
+TEST(MixerNotifyTable, TheFakeDriver) {
+  TFakeNotifyHarness Harness;
+  RunNotifyTable(Harness);
 }
 
 }  // namespace
