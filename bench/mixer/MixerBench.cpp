@@ -1,10 +1,12 @@
-// Cost of the master-volume shortcuts against the fake and the real ALSA
-// driver, and the delay from a pactl change to OnControlChange. The ALSA
-// cases need a sound server: run through run-mixer-bench.sh.
+// Cost of the master-volume shortcuts against the fake, the ALSA and the
+// sound-server drivers, the delay from a pactl change to OnControlChange,
+// and from a switch of the default output to the new output's volume. The
+// real drivers need a sound server: run through run-mixer-bench.sh.
 #include "fakes/FakeMixerDriver.h"
 #include "fakes/CountingMixerDriver.h"
 #include "mixer/Mixers.h"
 #include "platform/AlsaMixerDriver.h"
+#include "platform/PulseMixerDriver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,17 +49,48 @@ BENCHMARK_TEMPLATE(GetMasterVolume, TFakeMixerDriver)->Name("Fake/GetMasterVolum
 BENCHMARK_TEMPLATE(SetMasterVolumeUnchanged, TFakeMixerDriver)->Name("Fake/SetMasterVolumeUnchanged");
 BENCHMARK_TEMPLATE(GetMasterVolume, TAlsaMixerDriver)->Name("Alsa/GetMasterVolume");
 BENCHMARK_TEMPLATE(SetMasterVolumeUnchanged, TAlsaMixerDriver)->Name("Alsa/SetMasterVolumeUnchanged");
+BENCHMARK_TEMPLATE(GetMasterVolume, TPulseMixerDriver)->Name("Pulse/GetMasterVolume");
+BENCHMARK_TEMPLATE(SetMasterVolumeUnchanged, TPulseMixerDriver)->Name("Pulse/SetMasterVolumeUnchanged");
 
 double Percentile(std::vector<double> V, double P) {
   std::sort(V.begin(), V.end());
   return V[static_cast<size_t>(P * static_cast<double>(V.size() - 1) + 0.5)];
 }
 
-// 200 volume changes by pactl; per change the time from starting pactl to
-// OnControlChange (an upper bound: it includes pactl's own start), and from
-// pactl's end to the event (negative when the event came first).
+void Report(benchmark::State& State, const char* Name, const std::vector<double>& Ms) {
+  State.counters[std::string(Name) + "_median_ms"] = Percentile(Ms, 0.5);
+  State.counters[std::string(Name) + "_p95_ms"] = Percentile(Ms, 0.95);
+}
+
+// Runs pactl with Args, sleeping in the event loop as the program does, until
+// both pactl has ended and Arrived() holds; the times from pactl's start and
+// from its end to the arrival (negative when the arrival came first), in ms.
+template <class F>
+bool TimePactl(const QStringList& Args, F&& Arrived, std::vector<double>& FromStart, std::vector<double>& FromExit) {
+  QElapsedTimer T;
+  QProcess Pactl;
+  qint64 Exit = -1, Event = -1;
+  bool TimedOut = false;
+  QObject::connect(&Pactl, &QProcess::finished, [&] { Exit = T.nsecsElapsed(); });
+  QTimer::singleShot(5000, &Pactl, [&] { TimedOut = true; });
+  T.start();
+  Pactl.start("pactl", Args);
+  while ((Event < 0 || Exit < 0) && !TimedOut) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (Event < 0 && Arrived()) Event = T.nsecsElapsed();
+  }
+  if (Event < 0) return false;
+  FromStart.push_back(static_cast<double>(Event) / 1e6);
+  FromExit.push_back(static_cast<double>(Event - Exit) / 1e6);
+  return true;
+}
+
+// 200 volume changes by pactl, each timed to its OnControlChange (from
+// pactl's start, an upper bound that includes pactl's own start, and from
+// its end).
+template <class TDriver>
 void PactlToControlChange(benchmark::State& State) {
-  TAlsaMixerDriver Driver;
+  TDriver Driver;
   TMixer Mixer(&Driver);
   Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
   int Events = 0;
@@ -68,31 +101,57 @@ void PactlToControlChange(benchmark::State& State) {
   for (auto _ : State) {
     for (int I = 0; I < 200; ++I) {
       const int Seen = Events;
-      QElapsedTimer T;
-      QProcess Pactl;
-      qint64 Exit = -1, Event = -1;
-      bool TimedOut = false;
-      QObject::connect(&Pactl, &QProcess::finished, [&] { Exit = T.nsecsElapsed(); });
-      QTimer::singleShot(5000, &Pactl, [&] { TimedOut = true; });
-      T.start();
-      Pactl.start("pactl", {"set-sink-volume", "@DEFAULT_SINK@", QString::number(20 + I % 2 * 10 + I % 7) + "%"});
-      // Sleep in the event loop as the program does; wake on the mixer's
-      // descriptor or pactl's end.
-      while ((Event < 0 || Exit < 0) && !TimedOut) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (Event < 0 && Events > Seen) Event = T.nsecsElapsed();
-      }
-      if (Event < 0) return State.SkipWithError("no OnControlChange within 5 s");
-      FromStart.push_back(static_cast<double>(Event) / 1e6);
-      FromExit.push_back(static_cast<double>(Event - Exit) / 1e6);
+      const QString Percent = QString::number(20 + I % 2 * 10 + I % 7) + "%";
+      if (!TimePactl({"set-sink-volume", "@DEFAULT_SINK@", Percent}, [&] { return Events > Seen; }, FromStart,
+                     FromExit))
+        return State.SkipWithError("no OnControlChange within 5 s");
     }
   }
-  State.counters["start_to_event_median_ms"] = Percentile(FromStart, 0.5);
-  State.counters["start_to_event_p95_ms"] = Percentile(FromStart, 0.95);
-  State.counters["exit_to_event_median_ms"] = Percentile(FromExit, 0.5);
-  State.counters["exit_to_event_p95_ms"] = Percentile(FromExit, 0.95);
+  Report(State, "start_to_event", FromStart);
+  Report(State, "exit_to_event", FromExit);
 }
-BENCHMARK(PactlToControlChange)->Name("Alsa/PactlToControlChange")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PactlToControlChange, TAlsaMixerDriver)
+    ->Name("Alsa/PactlToControlChange")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PactlToControlChange, TPulseMixerDriver)
+    ->Name("Pulse/PactlToControlChange")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 50 switches of the default output between two sinks at different
+// volumes, each timed until the master volume reads the new output's.
+void DefaultSwitchToNewVolume(benchmark::State& State) {
+  QProcess Load;
+  Load.start("pactl", {"load-module", "module-null-sink", "sink_name=murel_bench_other"});
+  Load.waitForFinished();
+  const QString Module = QString::fromUtf8(Load.readAllStandardOutput()).trimmed();
+  QProcess::execute("pactl", {"set-sink-volume", "murel_bench_other", "20%"});
+  QProcess::execute("pactl", {"set-sink-volume", "murel_null", "80%"});
+  QProcess::execute("pactl", {"set-default-sink", "murel_null"});
+  {
+    TPulseMixerDriver Driver;
+    TMixer Mixer(&Driver);
+    Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
+    Mixer.OnControlChange = [](TMixer*, TMixerDev*, TMixerItem*, TMixerCtrl*) {};
+    Mixer.Scan();
+    std::vector<double> FromStart, FromExit;
+    for (auto _ : State) {
+      for (int I = 0; I < 50 && Mixer.MasterItem(); ++I) {
+        const bool ToOther = I % 2 == 0;
+        const int Want = ToOther ? 20 : 80;
+        if (!TimePactl({"set-default-sink", ToOther ? "murel_bench_other" : "murel_null"},
+                       [&] { return Mixer.GetMasterVolume() == Want; }, FromStart, FromExit)) {
+          State.SkipWithError("the new output was not followed within 5 s");
+          break;
+        }
+      }
+    }
+    if (!FromStart.empty()) {
+      Report(State, "start_to_volume", FromStart);
+      Report(State, "exit_to_volume", FromExit);
+    }
+  }
+  QProcess::execute("pactl", {"set-default-sink", "murel_null"});
+  QProcess::execute("pactl", {"unload-module", Module});
+}
+BENCHMARK(DefaultSwitchToNewVolume)->Name("Pulse/DefaultSwitchToNewVolume")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
