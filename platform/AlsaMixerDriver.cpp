@@ -1,17 +1,30 @@
 #include "platform/AlsaMixerDriver.h"
 
 #include "platform/AlsaDevice.h"
+#include "platform/Log.h"
 
 #include <alsa/asoundlib.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 namespace {
 // alsa-lib prints its own diagnostics to stderr. Failures reach the user as
 // mixer errors instead, and a device that stays away is scanned every few
-// seconds all day, which would fill the session's error log.
-void Quiet(const char*, int, const char*, int, const char*, ...) {}
+// seconds all day, which would fill the session's error log: its messages
+// go to the mixer's debug log.
+void ToLog(const char* File, int Line, const char* Function, int Error, const char* Format, ...) {
+  if (!lcMixer().isDebugEnabled()) return;
+  char Text[512];
+  va_list Args;
+  va_start(Args, Format);
+  std::vsnprintf(Text, sizeof Text, Format, Args);
+  va_end(Args);
+  qCDebug(lcMixer) << "alsa-lib:" << File << Line << Function << Text << (Error ? snd_strerror(Error) : "");
+}
 }  // namespace
 
-TAlsaMixerDriver::TAlsaMixerDriver() { snd_lib_error_set_handler(Quiet); }
+TAlsaMixerDriver::TAlsaMixerDriver() { snd_lib_error_set_handler(ToLog); }
 TAlsaMixerDriver::~TAlsaMixerDriver() = default;
 
 uint32_t TAlsaMixerDriver::GetNumDevs() {
