@@ -171,8 +171,9 @@ void TPulseMixerDriver::ContextState(pa_context* Context, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
   switch (pa_context_get_state(Context)) {
     case PA_CONTEXT_READY:
-      pa_context_subscribe(Context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
-                           nullptr, nullptr);
+      Drop(pa_context_subscribe(
+          Context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
+          nullptr));
       D->FReady = true;
       D->RequestServerInfo();
       break;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+# The unit and sound-server tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan, MUREL_SANITIZE=ON) and run with leak detection. Any report
 # fails the run; leaks inside third-party libraries are listed in
 # tests/lsan.supp.
@@ -16,4 +16,4 @@ export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 cd "$build"
-exec ctest --output-on-failure --no-tests=error -j "$(nproc)" -L '^unit$' "$@" </dev/null
+exec ctest --output-on-failure --no-tests=error -j "$(nproc)" -L '^(unit|alsa)$' "$@" </dev/null
