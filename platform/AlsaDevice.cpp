@@ -18,18 +18,6 @@ TMMResult AlsaResult(int Error) {
 }
 
 namespace {
-// Copies Text into a NUL-terminated field, cut at a character boundary.
-template <size_t N>
-void SetField(char (&Field)[N], const std::string& Text) {
-  std::memset(Field, 0, N);
-  size_t Length = std::min(Text.size(), N - 1);
-  while (Length > 0 && Length < Text.size() && (static_cast<unsigned char>(Text[Length]) & 0xC0) == 0x80)
-    --Length;
-  std::memcpy(Field, Text.data(), Length);
-}
-
-void PutUInt32(uint8_t* Block, size_t Offset, uint32_t Value) { std::memcpy(Block + Offset, &Value, 4); }
-
 std::string ElemName(snd_mixer_elem_t* Elem) {
   std::string Name = snd_mixer_selem_get_name(Elem);
   if (const unsigned Index = snd_mixer_selem_get_index(Elem)) Name += " " + std::to_string(Index);
@@ -100,7 +88,7 @@ TAlsaDevice::~TAlsaDevice() {
 }
 
 void TAlsaDevice::Build(const std::string& DeviceName) {
-  SetField(FCaps.szPname, DeviceName);
+  SetMixerField(FCaps.szPname, DeviceName);
   std::vector<TAlsaElemCaps> Caps;
   for (snd_mixer_elem_t* E : FElems)
     Caps.push_back({ElemName(E), snd_mixer_selem_has_playback_volume(E) != 0, snd_mixer_selem_has_playback_switch(E) != 0,
@@ -127,10 +115,10 @@ TAlsaDevice::TLine TAlsaDevice::MakeLine(const TAlsaLinePlan& Plan, uint32_t Lin
   L.Info.dwComponentType = Plan.ComponentType;
   L.Info.cChannels = static_cast<uint32_t>(std::min<size_t>(LineChannels, 255));
   L.Info.cControls = static_cast<uint32_t>(Plan.Controls.size());
-  SetField(L.Info.szName, Name);
-  SetField(L.Info.szShortName, Name);
+  SetMixerField(L.Info.szName, Name);
+  SetMixerField(L.Info.szShortName, Name);
   L.Info.Target.dwType = Plan.Capture ? MIXERLINE_TARGETTYPE_WAVEIN : MIXERLINE_TARGETTYPE_WAVEOUT;
-  SetField(L.Info.Target.szPname, FCaps.szPname);
+  SetMixerField(L.Info.Target.szPname, FCaps.szPname);
 
   for (const TAlsaControlPlan& P : Plan.Controls) {
     TControl& C = FControls.emplace_back();
@@ -161,10 +149,10 @@ TAlsaDevice::TLine TAlsaDevice::MakeLine(const TAlsaLinePlan& Plan, uint32_t Lin
     if (N == 1 || C.Joined || N != LineChannels) I.fdwControl |= MIXERCONTROL_CONTROLF_UNIFORM;
     const std::string Own = ElemName(E);
     const char* Kind = C.Switch ? "Mute" : P.ControlType == MIXERCONTROL_CONTROLTYPE_VOLUME ? "Volume" : "";
-    SetField(I.szName, *Kind ? Own + " " + Kind : Own);
-    SetField(I.szShortName, *Kind ? std::string(Kind) : Own);
-    PutUInt32(I.Bounds, 4, C.Switch ? 1 : 65535);
-    PutUInt32(I.Metrics, 0, static_cast<uint32_t>(C.Switch ? 2 : C.Max - C.Min + 1));
+    SetMixerField(I.szName, *Kind ? Own + " " + Kind : Own);
+    SetMixerField(I.szShortName, *Kind ? std::string(Kind) : Own);
+    PutMixerUInt32(I.Bounds, 4, C.Switch ? 1 : 65535);
+    PutMixerUInt32(I.Metrics, 0, static_cast<uint32_t>(C.Switch ? 2 : C.Max - C.Min + 1));
     L.Controls.push_back(FControls.size() - 1);
   }
   return L;

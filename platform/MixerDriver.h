@@ -5,8 +5,11 @@
 // Result codes and type codes keep the numbers of the classic mixer API.
 #include <QObject>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <string>
 
 using TMMResult = uint32_t;
 // A device opened by a driver; never 0.
@@ -129,6 +132,19 @@ struct TMixerControl {
   uint8_t Bounds[24];
   uint8_t Metrics[24];
 };
+
+// Fills a driver's name field: NUL-terminated, cut at a UTF-8 character
+// boundary when the text is too long.
+template <size_t N>
+void SetMixerField(char (&Field)[N], const std::string& Text) {
+  std::memset(Field, 0, N);
+  size_t Length = std::min(Text.size(), N - 1);
+  while (Length > 0 && Length < Text.size() && (static_cast<unsigned char>(Text[Length]) & 0xC0) == 0x80) --Length;
+  std::memcpy(Field, Text.data(), Length);
+}
+
+// Stores a 32-bit value into a control's Bounds or Metrics block.
+inline void PutMixerUInt32(uint8_t* Block, size_t Offset, uint32_t Value) { std::memcpy(Block + Offset, &Value, 4); }
 
 // One entry of a control's item names: 72 bytes.
 struct TMixerListText {

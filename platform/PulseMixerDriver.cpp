@@ -17,14 +17,6 @@ constexpr int ConnectTimeoutMs = 1000;
 // from what was written by a unit.
 constexpr pa_volume_t RoundTripSlack = 2;
 
-template <size_t N>
-void SetField(char (&Field)[N], const std::string& Text) {
-  std::memset(Field, 0, N);
-  size_t Length = std::min(Text.size(), N - 1);
-  while (Length > 0 && Length < Text.size() && (static_cast<unsigned char>(Text[Length]) & 0xC0) == 0x80) --Length;
-  std::memcpy(Field, Text.data(), Length);
-}
-
 bool Near(const pa_cvolume& A, const pa_cvolume& B) {
   if (A.channels != B.channels) return false;
   for (unsigned I = 0; I < A.channels; ++I)
@@ -284,7 +276,7 @@ TMMResult TPulseMixerDriver::GetDevCaps(uint32_t DeviceID, TMixerCaps& Caps) {
   if (!FLoop) return MMSYSERR_NODRIVER;
   TLock Lock(FLoop);
   if (DeviceID != 0 || !Usable()) return MMSYSERR_BADDEVICEID;
-  SetField(Caps.szPname, FSink.Description);
+  SetMixerField(Caps.szPname, FSink.Description);
   Caps.cDestinations = 1;
   return MMSYSERR_NOERROR;
 }
@@ -316,10 +308,10 @@ TMMResult TPulseMixerDriver::GetLineInfo(HMIXER Handle, TMixerLine& Line, uint32
   Line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
   Line.cChannels = 2;
   Line.cControls = 2;
-  SetField(Line.szShortName, "Master");
-  SetField(Line.szName, "Master");
+  SetMixerField(Line.szShortName, "Master");
+  SetMixerField(Line.szName, "Master");
   Line.Target.dwType = MIXERLINE_TARGETTYPE_WAVEOUT;
-  SetField(Line.Target.szPname, FSink.Description);
+  SetMixerField(Line.Target.szPname, FSink.Description);
   return MMSYSERR_NOERROR;
 }
 
@@ -332,18 +324,16 @@ TMMResult TPulseMixerDriver::GetLineControls(HMIXER Handle, uint32_t LineID, TMi
   Controls[0] = {};
   Controls[0].dwControlID = VolumeID;
   Controls[0].dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
-  SetField(Controls[0].szShortName, "Volume");
-  SetField(Controls[0].szName, "Master Volume");
-  const uint32_t Full = 65535;
-  std::memcpy(Controls[0].Bounds + 4, &Full, 4);
+  SetMixerField(Controls[0].szShortName, "Volume");
+  SetMixerField(Controls[0].szName, "Master Volume");
+  PutMixerUInt32(Controls[0].Bounds, 4, 65535);
   Controls[1] = {};
   Controls[1].dwControlID = MuteID;
   Controls[1].dwControlType = MIXERCONTROL_CONTROLTYPE_MUTE;
   Controls[1].fdwControl = MIXERCONTROL_CONTROLF_UNIFORM;
-  SetField(Controls[1].szShortName, "Mute");
-  SetField(Controls[1].szName, "Master Mute");
-  const uint32_t On = 1;
-  std::memcpy(Controls[1].Bounds + 4, &On, 4);
+  SetMixerField(Controls[1].szShortName, "Mute");
+  SetMixerField(Controls[1].szName, "Master Mute");
+  PutMixerUInt32(Controls[1].Bounds, 4, 1);
   return MMSYSERR_NOERROR;
 }
 
