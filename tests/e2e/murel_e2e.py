@@ -115,7 +115,7 @@ class Image:
 class Desk:
     """A private desktop with the program copied into a folder of its own."""
 
-    def __init__(self, ini=None, program=None, without=()):
+    def __init__(self, ini=None, program=None, without=(), size=None):
         self.program_source = program or PROGRAM
         self.tmp = tempfile.mkdtemp(prefix="murel-e2e-")
         self.session = os.path.join(self.tmp, "session")
@@ -137,6 +137,8 @@ class Desk:
         self.env = None
         try:
             options = [arg for name in without for arg in ("--without", name)]
+            if size:
+                options += ["--size", "%dx%d" % size]
             subprocess.run([SESSION, "start", self.session, "--audio", "--x", *options],
                            check=True, stdout=subprocess.DEVNULL)
         except subprocess.CalledProcessError:
@@ -385,9 +387,10 @@ class Desk:
 class DeskTest(unittest.TestCase):
     """A test case whose desk is closed whatever the outcome."""
 
-    def desk(self, ini=None, launch=True, without=()):
-        """without: X server extensions to leave out, e.g. ("RECORD",)."""
-        desk = Desk(ini, without=without)
+    def desk(self, ini=None, launch=True, without=(), size=None):
+        """without: X server extensions to leave out, e.g. ("RECORD",);
+        size: the X screen's (width, height) instead of SCREEN."""
+        desk = Desk(ini, without=without, size=size)
         self.addCleanup(desk.close)
         if launch:
             desk.launch()
