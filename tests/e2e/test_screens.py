@@ -138,3 +138,31 @@ class TwoMonitorTest(DeskTest):
                        lambda: "the indicator at (684, 482, 32, 18): %r" % desk.indicator())
         finally:
             desk.keyup("Control_L")
+
+    def test_the_folder_browser_opens_centred_on_the_primary_monitor(self):
+        desk = self.two_monitor_desk(True)
+        icon = desk.tray_icons()[0]
+        desk.mousemove(icon.x + icon.width // 2, icon.y + icon.height // 2)
+        desk.click(1)
+        wait_until(lambda: (m := desk.popup_menu()) and m.mapped, 5, "the tray menu")
+        desk.run("xdotool", "key", "s")
+        dialog = wait_until(lambda: (d := desk.top_level("設定")) and d.mapped and d, 5,
+                            "the settings dialog")
+        time.sleep(0.3)
+        desk.mousemove(dialog.x + 182, dialog.y + 172)  # its "参照" button
+        desk.click(1)
+
+        def browser_frame():
+            for w in desk.windows():
+                if w.mapped and w.name not in ("設定", "Murel", "VolumeView") and w.width > 300:
+                    return w.parent if w.parent is not None else w
+            return None
+
+        frame = wait_until(browser_frame, 5, "the folder browser")
+        # Stable once the window manager has framed it.
+        time.sleep(0.5)
+        frame = browser_frame()
+        centre = (frame.x + frame.width / 2, frame.y + frame.height / 2)
+        self.assertLessEqual(abs(centre[0] - (1920 + 960)), 1, "frame %r" % (frame,))
+        self.assertLessEqual(abs(centre[1] - 540), 1, "frame %r" % (frame,))
+        desk.run("xdotool", "key", "Escape")
