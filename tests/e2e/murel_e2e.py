@@ -148,7 +148,8 @@ class Desk:
 
     def _session_env(self):
         env = dict(os.environ)
-        for name in ("QT_QPA_PLATFORM", "PULSE_SERVER", "WAYLAND_DISPLAY"):
+        for name in ("QT_QPA_PLATFORM", "PULSE_SERVER", "WAYLAND_DISPLAY",
+                     "DBUS_SESSION_BUS_ADDRESS"):
             env.pop(name, None)
         # Window names such as "設定" come out of xwininfo as UTF-8.
         env["LC_ALL"] = "C.UTF-8"
