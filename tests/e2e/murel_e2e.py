@@ -115,7 +115,7 @@ class Image:
 class Desk:
     """A private desktop with the program copied into a folder of its own."""
 
-    def __init__(self, ini=None, program=None, without=(), size=None):
+    def __init__(self, ini=None, program=None, without=(), size=None, dbus=False, tray=None):
         self.program_source = program or PROGRAM
         self.tmp = tempfile.mkdtemp(prefix="murel-e2e-")
         self.session = os.path.join(self.tmp, "session")
@@ -139,6 +139,10 @@ class Desk:
             options = [arg for name in without for arg in ("--without", name)]
             if size:
                 options += ["--size", "%dx%d" % size]
+            if dbus:
+                options.append("--dbus")
+            if tray:
+                options += ["--tray", tray]
             subprocess.run([SESSION, "start", self.session, "--audio", "--x", *options],
                            check=True, stdout=subprocess.DEVNULL)
         except subprocess.CalledProcessError:
@@ -388,10 +392,11 @@ class Desk:
 class DeskTest(unittest.TestCase):
     """A test case whose desk is closed whatever the outcome."""
 
-    def desk(self, ini=None, launch=True, without=(), size=None):
+    def desk(self, ini=None, launch=True, without=(), size=None, dbus=False, tray=None):
         """without: X server extensions to leave out, e.g. ("RECORD",);
-        size: the X screen's (width, height) instead of SCREEN."""
-        desk = Desk(ini, without=without, size=size)
+        size: the X screen's (width, height) instead of SCREEN; dbus: a
+        session bus; tray: the tray host (trayer, xfce, lxqt or none)."""
+        desk = Desk(ini, without=without, size=size, dbus=dbus, tray=tray)
         self.addCleanup(desk.close)
         if launch:
             desk.launch()
