@@ -68,7 +68,7 @@ class TStatusNotifierItem : public QObject {
   // Read by the bus adaptor.
   QString Title() const { return FTitle; }
   TSniPixmapList Pixmaps() const { return FPixmaps; }
-  TSniToolTip ToolTip() const { return {QString(), FPixmaps, FTitle, FToolTip}; }
+  TSniToolTip ToolTip() const { return {QString(), FPixmaps, FToolTip, QString()}; }
   // After the host's call has been answered, as a click in a tray would come.
   void Click(TClick Which);
 
