@@ -14,18 +14,17 @@ bool TForm_murelMain::AlwaysShow() const { return PopUp_AlwaysShow->isChecked();
 void TForm_murelMain::CornerStep() {
   TPlatform& Desk = Platform();
   const QPoint P = Desk.GetCursorPos();
-  // Right edge R: the first column outside the primary screen.
-  const auto RightEdge = [&Desk] {
-    const QRect Screen = Desk.ScreenRect();
-    return Screen.x() + Screen.width();
-  };
+  // Both corners belong to the primary screen, wherever it sits among the
+  // monitors; its right edge R is the first column outside it.
+  const QRect Screen = Desk.ScreenRect();
+  const int R = Screen.x() + Screen.width();
   bool InCorner = true;
   if (Settings.WindowPos) {
-    if (P.x() > PanelWidth) InCorner = false;
-    if (P.y() > PanelHeight) InCorner = false;
+    if (P.x() > Screen.x() + PanelWidth) InCorner = false;
+    if (P.y() > Screen.y() + PanelHeight) InCorner = false;
   } else {
-    if (P.x() < RightEdge() - PanelWidth) InCorner = false;
-    if (P.y() > PanelHeight) InCorner = false;
+    if (P.x() < R - PanelWidth) InCorner = false;
+    if (P.y() > Screen.y() + PanelHeight) InCorner = false;
   }
   Quiet.RefreshedAway = Quiet.RefreshedInside = false;
   if (AlwaysShow()) {
@@ -37,16 +36,15 @@ void TForm_murelMain::CornerStep() {
     LastInsideTick = Desk.GetTickCount();
     Timer_Hide->SetEnabled(false);
   }
-  HotSpot.setY(0);
-  int NewLeft = 0;
+  HotSpot.setY(Screen.y());
+  int NewLeft = Screen.x();
   if (Settings.WindowPos) {
-    HotSpot.setX(0);
+    HotSpot.setX(Screen.x());
   } else {
-    const int R = RightEdge();
     NewLeft = R - PanelWidth;
     HotSpot.setX(R - 1);
   }
-  SetBounds(NewLeft, 0, Width(), Height());
+  SetBounds(NewLeft, Screen.y(), Width(), Height());
   if (P == HotSpot) {
     Timer_Show->SetEnabled(true);
   } else {
@@ -92,16 +90,18 @@ void TForm_murelMain::PopUp_AlwaysShowClick() {
   Timer_Hide->SetEnabled(true);
 }
 
-// Edge snapping: within 19 pixels of the screen's left or top edge, or of
-// the work area's right or bottom edge, the panel lands on that edge.
+// Edge snapping: within 19 pixels of the primary screen's left or top edge,
+// or of its work area's right or bottom edge, the panel lands on that edge.
 QPoint TForm_murelMain::PositionChanging(QPoint Proposed) {
-  const QRect Work = Platform().WorkArea();
+  TPlatform& Desk = Platform();
+  const QPoint Origin = Desk.ScreenRect().topLeft();
+  const QRect Work = Desk.WorkArea();
   const int Rx = Work.x() + Work.width() - Width();
   const int By = Work.y() + Work.height() - Height();
   int X = Proposed.x();
   int Y = Proposed.y();
-  if (-20 < X && X < 20) X = 0;
-  if (-20 < Y && Y < 20) Y = 0;
+  if (-20 < X - Origin.x() && X - Origin.x() < 20) X = Origin.x();
+  if (-20 < Y - Origin.y() && Y - Origin.y() < 20) Y = Origin.y();
   if (Rx - 20 < X && X < Rx + 20) X = Rx;
   if (By - 20 < Y && Y < By + 20) Y = By;
   return {X, Y};

@@ -23,9 +23,11 @@ TSkinText LabelLook(const QLabel* Label) {
 
 void SetLabelLook(QLabel* Label, const TSkinText& Look) {
   QFont Font = Label->font();
+  // A narrowed built-in caption fits its face and size only.
+  const bool Resized = Look.Size > 0 && Look.Size != PointSize(Font, Label->logicalDpiY());
+  if (Resized || Look.Face != Font.family()) Font.setStretch(QFont::AnyStretch);
   // Qt ignores a size below one point; so does the skin.
-  if (Look.Size > 0 && Look.Size != PointSize(Font, Label->logicalDpiY()))
-    Font.setPointSize(Look.Size);
+  if (Resized) Font.setPointSize(Look.Size);
   Font.setFamily(Look.Face);
   Font.setBold(Look.Bold);
   Font.setItalic(false);

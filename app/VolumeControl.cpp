@@ -96,7 +96,11 @@ void TForm_murelMain::Mixer1ControlChange(TMixer*, TMixerDev*, TMixerItem*, TMix
 void TForm_murelMain::wheelEvent(QWheelEvent* Event) {
   Wake();
   // One event per full notch of 120; a remainder waits for the next delta.
-  WheelRemainder += Event->angleDelta().y();
+  // Qt hands a vertical wheel turned with Alt held over as a horizontal one;
+  // the wheel steps whatever keys are held.
+  int Delta = Event->angleDelta().y();
+  if (Delta == 0 && (Event->modifiers() & Qt::AltModifier)) Delta = Event->angleDelta().x();
+  WheelRemainder += Delta;
   for (; WheelRemainder >= 120; WheelRemainder -= 120) RunHandler([this] { FormMouseWheelUp(); });
   for (; WheelRemainder <= -120; WheelRemainder += 120)
     RunHandler([this] { FormMouseWheelDown(); });

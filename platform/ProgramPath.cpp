@@ -27,7 +27,7 @@ QString ApplicationTitle() {
   const QString Stem = Name.left(Name.indexOf(QLatin1Char('.')) < 0 ? Name.size()
                                                                     : Name.indexOf(QLatin1Char('.')));
   if (Stem.isEmpty()) return Stem;
-  return Stem.left(1) + Stem.mid(1).toLower();
+  return Stem.left(1).toUpper() + Stem.mid(1).toLower();
 }
 
 QString ConfigFilePath() {

@@ -1,6 +1,7 @@
 #include "platform/QtPlatform.h"
 
 #include "platform/RawInputWatch.h"
+#include "platform/ScreenScale.h"
 #include "platform/WarpWatch.h"
 
 #include <QCursor>
@@ -108,7 +109,7 @@ TPointerState TQtPlatform::QueryPointer() {
     std::unique_ptr<xcb_query_pointer_reply_t, void (*)(void*)> Reply(
         xcb_query_pointer_reply(Conn, xcb_query_pointer(Conn, Root), nullptr), free);
     if (Reply) {
-      State.Pos = QPoint(Reply->root_x, Reply->root_y);
+      State.Pos = DeviceToLogical(QPoint(Reply->root_x, Reply->root_y), CurrentScreenScales());
       State.LeftDown = (Reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
       State.Ctrl = (Reply->mask & XCB_KEY_BUT_MASK_CONTROL) != 0;
       State.Shift = (Reply->mask & XCB_KEY_BUT_MASK_SHIFT) != 0;

@@ -3,10 +3,9 @@
 
 #include <QMouseEvent>
 
-TForm::TForm(QWidget* Parent, Qt::WindowFlags Flags) : QWidget(Parent, Flags) {
-  FWidth = width();
-  FHeight = height();
-}
+// A form has no size until one is assigned: the toolkit's default size of
+// an unshown window (640 × 480) would otherwise count in the first snap.
+TForm::TForm(QWidget* Parent, Qt::WindowFlags Flags) : QWidget(Parent, Flags) {}
 
 void TForm::SetBounds(int NewLeft, int NewTop, int NewWidth, int NewHeight) {
   if (NewLeft == FLeft && NewTop == FTop && NewWidth == FWidth && NewHeight == FHeight) return;
@@ -62,7 +61,7 @@ void TForm::BringToTop() {
 
 void TForm::mousePressEvent(QMouseEvent* Event) {
   if (Event->button() == Qt::LeftButton && DragByBackground()) {
-    Dragging = true;
+    FDragging = true;
     DragOffset = Event->globalPosition().toPoint() - QPoint(FLeft, FTop);
     Event->accept();
     return;
@@ -71,7 +70,7 @@ void TForm::mousePressEvent(QMouseEvent* Event) {
 }
 
 void TForm::mouseMoveEvent(QMouseEvent* Event) {
-  if (Dragging && (Event->buttons() & Qt::LeftButton)) {
+  if (FDragging && (Event->buttons() & Qt::LeftButton)) {
     const QPoint Pos = Event->globalPosition().toPoint() - DragOffset;
     SetBounds(Pos.x(), Pos.y(), FWidth, FHeight);
     Event->accept();
@@ -81,8 +80,8 @@ void TForm::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 void TForm::mouseReleaseEvent(QMouseEvent* Event) {
-  if (Dragging && Event->button() == Qt::LeftButton) {
-    Dragging = false;
+  if (FDragging && Event->button() == Qt::LeftButton) {
+    FDragging = false;
     Event->accept();
     return;
   }

@@ -29,6 +29,9 @@ class TForm : public QWidget {
   void Hide();
   bool Shown() const { return FShown; }
 
+  // A drag of the form by its surface is in progress.
+  bool Dragging() const { return FDragging; }
+
   // Window operations carried out so far (map, unmap, move, resize).
   int WindowOps() const { return FWindowOps; }
 
@@ -50,6 +53,6 @@ class TForm : public QWidget {
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   bool FShown = false;
   int FWindowOps = 0;
-  bool Dragging = false;
+  bool FDragging = false;
   QPoint DragOffset;
 };

@@ -1,6 +1,7 @@
 #include "platform/TImage.h"
 
 #include "platform/ErrorBox.h"
+#include "platform/TForm.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,8 +25,9 @@ void TImage::paintEvent(QPaintEvent*) {
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* Event) {
-  // Movement with the left button held belongs to a drag of the window.
-  if (Event->buttons() != Qt::NoButton) {
+  // Movement during a drag of the window belongs to the drag; with a
+  // button held otherwise it is movement over the picture all the same.
+  if (const auto* Form = qobject_cast<const TForm*>(window()); Form && Form->Dragging()) {
     Event->ignore();
     return;
   }

@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3 procps
   # a private desktop: X server, window manager, tray host, input and screenshots
   xvfb xauth openbox trayer xdotool x11-utils imagemagick
+  # several monitors and Xft.dpi; a session bus and the StatusNotifierItem panels
+  x11-xserver-utils dbus-daemon xfce4-panel lxqt-panel
   # sound: a private PulseAudio server reached through ALSA's default device
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   # Japanese user-interface texts

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots from the real program in a private Xvfb
-# desktop: the built-in panel, the sample skin the build puts at img/, the
-# hidden-mode indicator and the settings dialog.
+# desktop: the built-in panel (also at 2x), the sample skin the build puts at
+# img/, the hidden-mode indicator, the settings dialog and the tray menu as
+# xfce4-panel draws it.
 #
 #   scripts/screenshots.sh [PROGRAM [OUTPUT_DIR]]   default: build/murel docs/screenshots
 set -euo pipefail
@@ -12,7 +13,9 @@ out=$(mkdir -p "${2:-$root/docs/screenshots}" && cd "${2:-$root/docs/screenshots
 
 MUREL_PROGRAM=$program OUT=$out PYTHONPATH="$root/tests/e2e" python3 - <<'PY'
 import os
+import re
 import subprocess
+import time
 
 from murel_e2e import Desk, ini_text, wait_until
 
@@ -28,9 +31,10 @@ def shoot(desk, name, x, y, w, h):
     print(path)
 
 
-def panel(name, **keys):
+def panel(name, env=None, **keys):
     desk = Desk(ini_text(AlwaysShow=1, Left=40, Top=40, **keys))
     try:
+        desk.env.update(env or {})
         desk.launch()
         desk.set_volume(60)
         w = wait_until(desk.panel_shown, 10, "the panel")
@@ -42,6 +46,7 @@ def panel(name, **keys):
 
 
 panel("panel.png")
+panel("panel-2x.png", {"QT_SCALE_FACTOR": "2"})
 panel("skin.png", UseSkin=1)
 
 desk = Desk(ini_text(HideMode=1))
@@ -68,6 +73,40 @@ try:
                         "the settings dialog")
     frame = dialog.parent if dialog.parent is not None else dialog
     shoot(desk, "settings.png", frame.x, frame.y, frame.width, frame.height)
+finally:
+    desk.close()
+
+
+def mapped_tops(desk):
+    return {w.id: w for w in desk.tree()
+            if w.parent is None and w.width > 40 and w.height > 40 and desk.is_mapped(w)}
+
+
+desk = Desk(dbus=True, tray="xfce")
+try:
+    proc = desk.launch(wait=False)
+
+    def registered():
+        out = desk.run("dbus-send", "--session", "--print-reply",
+                       "--dest=org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                       "org.freedesktop.DBus.Properties.Get",
+                       "string:org.kde.StatusNotifierWatcher",
+                       "string:RegisteredStatusNotifierItems", check=False)
+        return re.search(r"StatusNotifierItem-%d-" % proc.pid, out)
+
+    wait_until(registered, 15, "the icon on xfce4-panel")
+    panel_window = next(w for w in desk.tree()
+                        if w.klass == '"xfce4-panel" "Xfce4-panel"' and w.width >= 1000)
+    time.sleep(0.5)
+    before = mapped_tops(desk)
+    desk.mousemove(13, panel_window.y + panel_window.height // 2)
+    desk.click(3)
+    menu = wait_until(lambda: next((w for i, w in mapped_tops(desk).items() if i not in before),
+                                   None), 10, "the menu on xfce4-panel")
+    time.sleep(0.5)
+    bottom = panel_window.y + panel_window.height
+    shoot(desk, "tray-menu-xfce.png", MARGIN, menu.y, max(menu.x + menu.width, 200) - MARGIN,
+          bottom - menu.y - MARGIN)
 finally:
     desk.close()
 PY

@@ -4,12 +4,17 @@
 # pulse plugin), and optionally Xvfb with openbox and trayer as tray host.
 #
 #   session.sh start DIR [--audio] [--x] [--size WxH] [--without EXTENSION]...
+#                        [--dbus] [--tray trayer|xfce|lxqt|none]
 #                                                       start, write DIR/env
 #   session.sh exec DIR -- CMD...                       run CMD inside it
 #   session.sh stop DIR                                 end what start began
 #   session.sh stop-audio DIR                           end the session's PulseAudio
 #   session.sh restart-audio DIR                        end it and start it again
 #   session.sh restart-tray DIR                         end the tray host and start it again
+#   session.sh start-tray DIR NAME                      start a tray host later (trayer, xfce, lxqt)
+#
+# --dbus gives the session a bus of its own; the panels xfce (xfce4-panel)
+# and lxqt (lxqt-panel) show StatusNotifierItems over it and need it.
 #
 # Only the processes this script started are ended, by their PID.
 set -euo pipefail
@@ -59,13 +64,15 @@ start_audio() {
 
 start() {
   local dir=$1; shift
-  local audio=0 x=0 size=1920x1080x24 xargs=()
+  local audio=0 x=0 dbus=0 tray=trayer size=1920x1080x24 xargs=()
   while [ $# -gt 0 ]; do
     case $1 in
       --audio) audio=1 ;;
       --x) x=1 ;;
       --size) size="$2x24"; shift ;;
       --without) xargs+=(-extension "$2"); shift ;;
+      --dbus) dbus=1 ;;
+      --tray) tray=$2; shift ;;
       *) die "unknown option $1" ;;
     esac
     shift
@@ -87,6 +94,10 @@ start() {
   mkdir -p "$HOME/.config/pulse"
   echo "autospawn = no" >"$HOME/.config/pulse/client.conf"
 
+  if [ $dbus = 1 ]; then
+    start_dbus "$dir"
+  fi
+
   if [ $audio = 1 ]; then
     start_audio "$dir"
   fi
@@ -105,12 +116,53 @@ start() {
     openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     echo "openbox $!" >>"$dir/pids"
     wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || die "openbox did not start"
-    start_tray "$dir"
+    [ "$tray" = none ] || start_tray "$dir" "$tray"
   fi
 }
 
-start_tray() {
+# start_dbus DIR: the session's own bus, in its runtime folder.
+start_dbus() {
   local dir=$1
+  local address="unix:path=$dir/runtime/bus"
+  dbus-daemon --session --nofork --nopidfile --address="$address" >"$dir/dbus.log" 2>&1 &
+  echo "dbus-daemon $!" >>"$dir/pids"
+  export DBUS_SESSION_BUS_ADDRESS="$address"
+  echo "export DBUS_SESSION_BUS_ADDRESS='$address'" >>"$dir/env"
+  wait_for 10 dbus-send --session --dest=org.freedesktop.DBus --type=method_call --print-reply \
+    /org/freedesktop/DBus org.freedesktop.DBus.GetId || die "dbus-daemon did not start"
+}
+
+# True once a StatusNotifierItem host has registered with the watcher.
+sni_host() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+    string:IsStatusNotifierHostRegistered 2>/dev/null | grep -q "boolean true"
+}
+
+# start_tray DIR NAME: a tray host: trayer (XEmbed), xfce or lxqt (both
+# StatusNotifierItem hosts over the session's bus; xfce docks XEmbed icons too).
+start_tray() {
+  local dir=$1 name=${2:-trayer} here
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  case $name in
+    xfce)
+      mkdir -p "$HOME/.config/xfce4/xfconf/xfce-perchannel-xml"
+      cp "$here/../tests/e2e/panels/xfce4-panel.xml" "$HOME/.config/xfce4/xfconf/xfce-perchannel-xml/"
+      # No accessibility bus: nobody would end it.
+      NO_AT_BRIDGE=1 xfce4-panel --disable-wm-check >>"$dir/panel.log" 2>&1 &
+      echo "xfce4-panel $!" >>"$dir/pids"
+      wait_for 20 sni_host || die "xfce4-panel did not start (see $dir/panel.log)"
+      return ;;
+    lxqt)
+      mkdir -p "$HOME/.config/lxqt"
+      cp "$here/../tests/e2e/panels/lxqt-panel.conf" "$HOME/.config/lxqt/panel.conf"
+      NO_AT_BRIDGE=1 lxqt-panel >>"$dir/panel.log" 2>&1 &
+      echo "lxqt-panel $!" >>"$dir/pids"
+      wait_for 20 sni_host || die "lxqt-panel did not start (see $dir/panel.log)"
+      return ;;
+    trayer) ;;
+    *) die "unknown tray host $name" ;;
+  esac
   trayer --edge bottom --align right --widthtype request --height 24 --transparent false \
     --expand true --SetDockType true >>"$dir/trayer.log" 2>&1 &
   echo "trayer $!" >>"$dir/pids"
@@ -158,6 +210,12 @@ stop_one() {
 case ${1:-} in
   start) shift; [ $# -ge 1 ] || die "start needs a folder"; start "$@" ;;
   stop) shift; [ $# -ge 1 ] || die "stop needs a folder"; stop "$1" ;;
+  start-tray)
+    shift; [ $# -ge 2 ] || die "start-tray needs a folder and a tray host"
+    dir=$(cd "$1" && pwd)
+    # shellcheck disable=SC1091
+    . "$dir/env"
+    start_tray "$dir" "$2" ;;
   stop-audio|restart-audio|restart-tray)
     command=$1; shift; [ $# -ge 1 ] || die "$command needs a folder"
     dir=$(cd "$1" && pwd)
@@ -173,5 +231,5 @@ case ${1:-} in
     # shellcheck disable=SC1091
     . "$dir/env"
     exec "$@" ;;
-  *) die "usage: session.sh start|exec|stop|stop-audio|restart-audio|restart-tray DIR ..." ;;
+  *) die "usage: session.sh start|exec|stop|stop-audio|restart-audio|restart-tray|start-tray DIR ..." ;;
 esac

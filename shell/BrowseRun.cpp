@@ -29,6 +29,14 @@ void RecordDialogRect() {
     LastDialogRect = {BrowseWnd->x(), BrowseWnd->y(), BrowseWnd->width(), BrowseWnd->height()};
 }
 
+// What a window manager's frame adds to the size of Widget's window; none
+// while that window is not shown.
+QSize FrameExtra(const QWidget* Widget) {
+  if (!Widget || !Widget->window()->isVisible()) return QSize(0, 0);
+  const QWidget* Window = Widget->window();
+  return Window->frameGeometry().size() - Window->geometry().size();
+}
+
 bool IsUnder(const QString& Path, const QString& Root) {
   return Path == Root || Path.startsWith(Root.endsWith('/') ? Root : Root + "/");
 }
@@ -184,15 +192,39 @@ void TBrowseRun::Initialize(TBrowseStyle& Style, const QString& Init, const QStr
 void TBrowseRun::LayOutClassic(QDialog* Dialog) {
   B.FFormWidth = std::max(B.FFormWidth, B.FMinWidth);
   B.FFormHeight = std::max(B.FFormHeight, B.FMinHeight);
-  int X = B.FormLeft, Y = B.FormTop;
   if (B.FormLeft == 0 && B.FormTop == 0) {
-    const QRect Screen = Platform().ScreenRect();
-    X = (Screen.width() - B.FFormWidth) / 2;
-    Y = (Screen.height() - B.FFormHeight) / 2;
+    // The size is the client's and the place the frame's, as the window
+    // manager takes them. The frame is known only once the dialog is
+    // mapped: the owner's, drawn by the same window manager, stands in for
+    // it until then, and the dialog is centred again when its own arrives.
+    Dialog->move(CentredFramePlace(FrameExtra(qobject_cast<QWidget*>(B.parent()))));
+    RecentreOnceFramed(Dialog);
+  } else {
+    Dialog->move(B.FormLeft, B.FormTop);
   }
-  Dialog->move(X, Y);
   Dialog->resize(B.FFormWidth, B.FFormHeight);
   static_cast<TBrowseDialog*>(Dialog)->Arrange();
+}
+
+QPoint TBrowseRun::CentredFramePlace(QSize Frame) const {
+  const QRect Screen = Platform().ScreenRect();
+  return {Screen.x() + (Screen.width() - (B.FFormWidth + Frame.width())) / 2,
+          Screen.y() + (Screen.height() - (B.FFormHeight + Frame.height())) / 2};
+}
+
+void TBrowseRun::RecentreOnceFramed(QDialog* Dialog) {
+  // Polled for half a second: no event says that the frame has arrived.
+  auto* Poll = new QTimer(Dialog);
+  Poll->setInterval(20);
+  QObject::connect(Poll, &QTimer::timeout, Dialog, [this, Dialog, Poll, Tries = 25]() mutable {
+    const QSize Frame = FrameExtra(Dialog);
+    if (Frame.isNull() && --Tries > 0) return;
+    Poll->deleteLater();
+    if (Frame.isNull()) return;
+    const QPoint Place = CentredFramePlace(Frame);
+    if (Dialog->pos() != Place) Dialog->move(Place);
+  });
+  Poll->start();
 }
 
 void TBrowseRun::SelectionChanged(TBrowseStyle& Style, const QString& Path) {

@@ -16,6 +16,9 @@ class TBrowseRun {
  private:
   void Initialize(TBrowseStyle& Style, const QString& Init, const QString& Root);
   void LayOutClassic(QDialog* Dialog);
+  // The place of a frame that centres the dialog on the primary screen.
+  QPoint CentredFramePlace(QSize Frame) const;
+  void RecentreOnceFramed(QDialog* Dialog);
   void SelectionChanged(TBrowseStyle& Style, const QString& Path);
   // Runs a handler inside the dialog's loop; an exception ends the run.
   template <class F>

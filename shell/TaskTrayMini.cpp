@@ -2,6 +2,8 @@
 
 #include "platform/ErrorBox.h"
 #include "platform/Platform.h"
+#include "platform/ProgramPath.h"
+#include "shell/StatusNotifierItem.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -105,39 +107,67 @@ std::vector<TTrayEntry>& TrayList() {
 TMyCallback* MyCallback() { return Receiver; }
 
 TTaskTrayMini::TTaskTrayMini(QWidget* Owner)
-    : QObject(Owner),
-      FOwner(Owner),
-      FIconData(std::make_unique<TNotifyIconData>()),
-      FTrayIcon(std::make_unique<QSystemTrayIcon>()) {
+    : QObject(Owner), FOwner(Owner), FIconData(std::make_unique<TNotifyIconData>()) {
   EnsureReceiver(this, Owner);
   auto& List = TrayList();
   FIconId = List.empty() ? 1 : List.back().Text.toInt() + 1;
   List.push_back({QString::number(FIconId), this});
   FIconData->uID = FIconId;
 
+  FNotifierItem = TStatusNotifierItem::Create(ApplicationTitle());
+  if (FNotifierItem) {
+    connect(FNotifierItem.get(), &TStatusNotifierItem::HostChanged, this,
+            &TTaskTrayMini::ChooseHost);
+    connect(FNotifierItem.get(), &TStatusNotifierItem::Clicked, this,
+            [this](TStatusNotifierItem::TClick Which) {
+              switch (Which) {
+                case TStatusNotifierItem::Primary: Clicked(WM_LBUTTONDOWN, WM_LBUTTONUP); break;
+                case TStatusNotifierItem::Secondary: Clicked(WM_MBUTTONDOWN, WM_MBUTTONUP); break;
+                case TStatusNotifierItem::Context: Clicked(WM_RBUTTONUP); break;
+              }
+            });
+  }
+  // Qt decides once, when its icon is made, whether it docks over XEmbed or
+  // speaks StatusNotifierItem itself; made while no host of the latter is
+  // there, it docks.
+  if (!FNotifierItem || !FNotifierItem->HostRegistered()) EnsureTrayIcon();
+}
+
+QSystemTrayIcon* TTaskTrayMini::EnsureTrayIcon() {
+  if (FTrayIcon) return FTrayIcon.get();
+  FTrayIcon = std::make_unique<QSystemTrayIcon>();
   // The host's activations become the callback messages of this icon.
   connect(FTrayIcon.get(), &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason Reason) {
-            QPointer<TTaskTrayMini> Self(this);
-            auto Send = [&](intptr_t Message) {
-              if (Self && MyCallback()) MyCallback()->HandleCallback(FIconId, Message);
-            };
             switch (Reason) {
-              case QSystemTrayIcon::Trigger:
-                Send(WM_LBUTTONDOWN);
-                Send(WM_LBUTTONUP);
-                break;
-              case QSystemTrayIcon::MiddleClick:
-                Send(WM_MBUTTONDOWN);
-                Send(WM_MBUTTONUP);
-                break;
-              case QSystemTrayIcon::Context:
-                Send(WM_RBUTTONUP);
-                break;
-              default:
-                break;
+              case QSystemTrayIcon::Trigger: Clicked(WM_LBUTTONDOWN, WM_LBUTTONUP); break;
+              case QSystemTrayIcon::MiddleClick: Clicked(WM_MBUTTONDOWN, WM_MBUTTONUP); break;
+              case QSystemTrayIcon::Context: Clicked(WM_RBUTTONUP); break;
+              default: break;
             }
           });
+  return FTrayIcon.get();
+}
+
+void TTaskTrayMini::Clicked(intptr_t First, intptr_t Second) {
+  QPointer<TTaskTrayMini> Self(this);
+  for (intptr_t Message : {First, Second})
+    if (Message && Self && MyCallback()) MyCallback()->HandleCallback(FIconId, Message);
+}
+
+void TTaskTrayMini::ChooseHost() {
+  const TNotifyIconData& D = *FIconData;
+  const bool Notifier = FNotifierItem && FNotifierItem->HostRegistered();
+  if (FNotifierItem) {
+    FNotifierItem->SetIcon(D.hIcon, D.szTip);
+    FNotifierItem->SetVisible(FShown && Notifier);
+  }
+  if (!Notifier) EnsureTrayIcon();
+  if (FTrayIcon) {
+    FTrayIcon->setIcon(D.hIcon);
+    FTrayIcon->setToolTip(D.szTip);
+    FTrayIcon->setVisible(FShown && !Notifier);
+  }
 }
 
 TTaskTrayMini::~TTaskTrayMini() {
@@ -146,7 +176,11 @@ TTaskTrayMini::~TTaskTrayMini() {
 
 QMenu* TTaskTrayMini::PopupMenuR() const { return FPopupMenuR; }
 
-void TTaskTrayMini::SetPopupMenuR(QMenu* Menu) { FPopupMenuR = Menu; }
+void TTaskTrayMini::SetPopupMenuR(QMenu* Menu) {
+  FPopupMenuR = Menu;
+  // A host of notifier items shows the menu itself on a right click.
+  if (FNotifierItem) FNotifierItem->SetMenu(Menu);
+}
 
 void TTaskTrayMini::SetIcon(uint8_t Mode, const QIcon& Icon, const QString& Tip) {
   TNotifyIconData& D = *FIconData;
@@ -159,13 +193,15 @@ void TTaskTrayMini::SetIcon(uint8_t Mode, const QIcon& Icon, const QString& Tip)
   D.szTip = CutTip(Tip);
   switch (Mode) {
     case NIM_ADD:
+      FShown = true;
+      ChooseHost();
+      break;
     case NIM_MODIFY:
-      FTrayIcon->setIcon(D.hIcon);
-      FTrayIcon->setToolTip(D.szTip);
-      if (Mode == NIM_ADD) FTrayIcon->show();
+      ChooseHost();
       break;
     case NIM_DELETE:
-      FTrayIcon->hide();
+      FShown = false;
+      ChooseHost();
       break;
     default:
       break;

@@ -17,6 +17,7 @@
 
 class QMenu;
 class QSystemTrayIcon;
+class TStatusNotifierItem;
 class TTaskTrayMini;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -108,10 +109,21 @@ class TTaskTrayMini : public QObject {
   void SetIcon(uint8_t Mode, const QIcon& Icon, const QString& Tip);
 
   const TNotifyIconData& IconData() const { return *FIconData; }
-  // The icon as the tray host sees it.
+  // The icon as an XEmbed tray host sees it; null while a StatusNotifierItem
+  // host shows the icon and none other was ever needed.
   QSystemTrayIcon* TrayIcon() const { return FTrayIcon.get(); }
+  // The icon as a StatusNotifierItem host sees it; null without a session bus.
+  TStatusNotifierItem* NotifierItem() const { return FNotifierItem.get(); }
 
  private:
+  // Shows the icon through the notifier item while a host of its kind is
+  // there, else through Qt's icon, which then docks in an XEmbed tray.
+  void ChooseHost();
+  QSystemTrayIcon* EnsureTrayIcon();
+  // A click on the icon, as the callback messages tell it.
+  void Clicked(intptr_t First, intptr_t Second = 0);
+  bool FShown = false;
+  std::unique_ptr<TStatusNotifierItem> FNotifierItem;
   QPointer<QWidget> FOwner;
   QPointer<QMenu> FPopupMenuR;
   int FIconId = 0;

@@ -115,7 +115,7 @@ class Image:
 class Desk:
     """A private desktop with the program copied into a folder of its own."""
 
-    def __init__(self, ini=None, program=None, without=()):
+    def __init__(self, ini=None, program=None, without=(), size=None, dbus=False, tray=None):
         self.program_source = program or PROGRAM
         self.tmp = tempfile.mkdtemp(prefix="murel-e2e-")
         self.session = os.path.join(self.tmp, "session")
@@ -137,6 +137,12 @@ class Desk:
         self.env = None
         try:
             options = [arg for name in without for arg in ("--without", name)]
+            if size:
+                options += ["--size", "%dx%d" % size]
+            if dbus:
+                options.append("--dbus")
+            if tray:
+                options += ["--tray", tray]
             subprocess.run([SESSION, "start", self.session, "--audio", "--x", *options],
                            check=True, stdout=subprocess.DEVNULL)
         except subprocess.CalledProcessError:
@@ -146,7 +152,8 @@ class Desk:
 
     def _session_env(self):
         env = dict(os.environ)
-        for name in ("QT_QPA_PLATFORM", "PULSE_SERVER", "WAYLAND_DISPLAY"):
+        for name in ("QT_QPA_PLATFORM", "PULSE_SERVER", "WAYLAND_DISPLAY",
+                     "DBUS_SESSION_BUS_ADDRESS"):
             env.pop(name, None)
         # Window names such as "設定" come out of xwininfo as UTF-8.
         env["LC_ALL"] = "C.UTF-8"
@@ -385,9 +392,11 @@ class Desk:
 class DeskTest(unittest.TestCase):
     """A test case whose desk is closed whatever the outcome."""
 
-    def desk(self, ini=None, launch=True, without=()):
-        """without: X server extensions to leave out, e.g. ("RECORD",)."""
-        desk = Desk(ini, without=without)
+    def desk(self, ini=None, launch=True, without=(), size=None, dbus=False, tray=None):
+        """without: X server extensions to leave out, e.g. ("RECORD",);
+        size: the X screen's (width, height) instead of SCREEN; dbus: a
+        session bus; tray: the tray host (trayer, xfce, lxqt or none)."""
+        desk = Desk(ini, without=without, size=size, dbus=dbus, tray=tray)
         self.addCleanup(desk.close)
         if launch:
             desk.launch()

@@ -106,6 +106,66 @@ TEST_F(CornerDock, TopRightCornerOnA1920PixelScreen) {
   EXPECT_TRUE(Panel->Timer_Hide->Enabled());
 }
 
+// Two monitors side by side; the primary is the right one. Its own corners
+// open the panel, the desktop's (0, 0) does nothing, and the left and top
+// edges snap to the primary's, the right and bottom to its work area.
+TEST_F(CornerDock, PrimaryMonitorOnTheRightOwnsBothCornersAndTheSnapping) {
+  Desk.SetScreen({1920, 0, 1920, 1080}, {1920, 0, 1920, 1040});
+  struct {
+    const char* Ini;
+    QPoint HotSpot;
+    QRect Open;
+  } Corners[] = {{"WindowPos=1", {1920, 0}, {1920, 0, 256, 78}},
+                 {"WindowPos=0", {3839, 0}, {3584, 0, 256, 78}}};
+  for (const auto& Corner : Corners) {
+    WriteIni(Corner.Ini);
+    Create();
+    Desk.SetCursor(0, 0);
+    Wait(300);
+    EXPECT_FALSE(Mapped()) << Corner.Ini;
+    Desk.SetCursor(Corner.HotSpot);
+    ASSERT_GT(OpenWithin(100), 0) << Corner.Ini;
+    EXPECT_EQ(Panel->geometry(), Corner.Open) << Corner.Ini;
+    // The region reaches PanelHeight below the primary's top and PanelWidth
+    // in from its corner.
+    Desk.SetCursor(Corner.Open.x() + (Corner.HotSpot.x() == 1920 ? 256 : 0), 78);
+    Tick();
+    EXPECT_FALSE(Panel->Timer_Hide->Enabled()) << Corner.Ini;
+    Desk.SetCursor(Corner.Open.x() + (Corner.HotSpot.x() == 1920 ? 257 : -1), 10);
+    Tick();
+    EXPECT_TRUE(Panel->Timer_Hide->Enabled()) << Corner.Ini;
+    Panel.reset();
+  }
+  WriteIni("AlwaysShow=1\nLeft=2500\nTop=500");
+  Create();
+  Tick();
+  struct {
+    QPoint Proposed, Taken;
+  } Cases[] = {{{1939, 500}, {1920, 500}}, {{1901, 500}, {1920, 500}}, {{1940, 500}, {1940, 500}},
+               {{19, 500}, {19, 500}},     {{3570, 500}, {3584, 500}}, {{2500, 950}, {2500, 962}}};
+  for (const auto& Case : Cases) {
+    Panel->SetBounds(2500, 400, 256, 78);
+    Panel->SetBounds(Case.Proposed.x(), Case.Proposed.y(), 256, 78);
+    EXPECT_EQ(QPoint(Panel->Left(), Panel->Top()), Case.Taken)
+        << Case.Proposed.x() << "," << Case.Proposed.y();
+  }
+}
+
+// The form's size before its first full size is none, not the toolkit's
+// default window size: a saved place near the right or bottom edge is
+// neither snapped against that size nor written back moved.
+TEST_F(CornerDock, ASavedPlaceNearTheRightAndBottomEdgesIsKept) {
+  WriteIni("AlwaysShow=1\nLeft=1270\nTop=586");
+  Create();
+  Tick();
+  EXPECT_EQ(Panel->geometry(), QRect(1270, 586, 256, 78));
+  Panel.reset();
+  QFile File(IniPath());
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  const QString Text = QString::fromUtf8(File.readAll());
+  EXPECT_TRUE(Text.contains("Left=1270") && Text.contains("Top=586")) << Text.toStdString();
+}
+
 TEST_F(CornerDock, HideCountCountsFromTheLastTickInsideAndRestartsOnReturn) {
   WriteIni("HideCount=1000");
   Create();

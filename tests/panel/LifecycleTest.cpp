@@ -68,4 +68,17 @@ TEST_F(Lifecycle, ARefusedWriteAtExitIsReportedOnceWithThePath) {
   EXPECT_EQ(Errors[0], QStringLiteral("/proc/murel.ini に書き込めません."));
 }
 
+// The title of error boxes (and of the tray item): the program's name up to
+// its first full stop, capitalised.
+TEST(ApplicationTitle, IsTheProgramsNameCapitalised) {
+  const char* Cases[][2] = {{"/opt/murel/murel", "Murel"},
+                            {"/x/MUREL.bin", "Murel"},
+                            {"/x/mUrEl.v2.exe", "Murel"}};
+  for (const auto& Case : Cases) {
+    SetProgramPath(QString::fromUtf8(Case[0]));
+    EXPECT_EQ(ApplicationTitle(), QString::fromUtf8(Case[1])) << Case[0];
+  }
+  SetProgramPath({});
+}
+
 }  // namespace

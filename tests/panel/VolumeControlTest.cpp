@@ -1,8 +1,10 @@
 #include "common/PanelFixture.h"
 #include "platform/TImage.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 namespace {
@@ -113,6 +115,65 @@ TEST_F(VolumeControl, WheelStepsTenFromTheCurrentVolumeClamped) {
   Panel->Mixer1->SetMasterVolume(50);
   Wheel(240);
   EXPECT_EQ(Volume(), 70);
+}
+
+// Qt turns a vertical wheel into a horizontal one while Alt is held; the
+// wheel steps all the same, whatever keys are held.
+TEST_F(VolumeControl, WheelStepsWhateverModifiersAreHeld) {
+  OpenAt(50);
+  const auto WheelWith = [this](QPoint Delta, Qt::KeyboardModifiers Keys) {
+    QWheelEvent Event(QPointF(100, 50), QPointF(100, 50), QPoint(), Delta, Qt::NoButton, Keys,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Panel.get(), &Event);
+    QCoreApplication::processEvents();
+  };
+  WheelWith({120, 0}, Qt::AltModifier);
+  EXPECT_EQ(Volume(), 60);
+  WheelWith({0, -120}, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Volume(), 50);
+  WheelWith({-120, 0}, Qt::AltModifier | Qt::ControlModifier);
+  EXPECT_EQ(Volume(), 40);
+}
+
+// Moving with a button held still reaches the end pieces and the background
+// (the button's owner gets the moves); only a drag of the always-shown panel
+// takes them for itself.
+TEST_F(VolumeControl, MovesWithAButtonHeldReachTheEndPiecesUnlessThePanelIsDragged) {
+  const auto Send = [](QWidget* Target, QEvent::Type Type, Qt::MouseButton Button,
+                       Qt::MouseButtons Held, QPoint Local = {5, 5}) {
+    const QPointF Global = Target->mapTo(Target->window(), Local) +
+                           QPoint(static_cast<TForm*>(Target->window())->Left(),
+                                  static_cast<TForm*>(Target->window())->Top());
+    QMouseEvent Event(Type, QPointF(Local), Global, Button, Held, Qt::NoModifier);
+    QCoreApplication::sendEvent(Target, &Event);
+    QCoreApplication::processEvents();
+  };
+  const auto MoveHeld = [&](QWidget* Target, Qt::MouseButton Button) {
+    Send(Target, QEvent::MouseButtonPress, Button, Button);
+    Send(Target, QEvent::MouseMove, Qt::NoButton, Button, {6, 6});
+    Send(Target, QEvent::MouseButtonRelease, Button, Qt::NoButton, {6, 6});
+  };
+  OpenAt(30);
+  MoveHeld(Panel->Image_Min, Qt::RightButton);
+  EXPECT_EQ(Volume(), 0);
+  MoveHeld(Panel->Image_Max, Qt::MiddleButton);
+  EXPECT_EQ(Volume(), 100);
+  MoveHeld(Panel->Image_BG, Qt::RightButton);
+  EXPECT_TRUE(Panel->MuteArmed);
+  // Outside the always-show mode the left button drags nothing.
+  Panel->PopUp_AlwaysShow->setChecked(false);
+  MoveHeld(Panel->Image_Min, Qt::LeftButton);
+  EXPECT_EQ(Volume(), 0);
+  // Always shown: the left button drags the panel and sets nothing.
+  Panel->PopUp_AlwaysShow->setChecked(true);
+  Panel->SetBounds(400, 300, 256, 78);
+  Desk.SetLeftButton(true);
+  Send(Panel->Image_Max, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+  Send(Panel->Image_Max, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {55, 45});
+  Send(Panel->Image_Max, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {55, 45});
+  Desk.SetLeftButton(false);
+  EXPECT_EQ(QPoint(Panel->Left(), Panel->Top()), QPoint(450, 340));
+  EXPECT_EQ(Volume(), 0);
 }
 
 TEST_F(VolumeControl, OnCtrlGatesTheCursorButNotWheelOrClick) {

@@ -127,6 +127,19 @@ TEST_F(FolderBrowser, FirstRunIsCentredAtTheDefaultOrTheDialogsOwnLargerSize) {
   }
 }
 
+// The first run is centred on the primary screen, wherever that sits.
+TEST_F(FolderBrowser, FirstRunIsCentredOnThePrimaryScreen) {
+  Desktop.SetScreen({1920, 200, 1280, 1024}, {1920, 200, 1280, 1000});
+  QPoint Pos;
+  QSize Size;
+  QueueBrowseAnswer(Answer([&](QDialog* D) {
+    Pos = D->pos();
+    Size = D->size();
+  }));
+  EXPECT_FALSE(Browser->Execute());
+  EXPECT_EQ(Pos, QPoint(1920 + (1280 - Size.width()) / 2, 200 + (1024 - Size.height()) / 2));
+}
+
 TEST_F(FolderBrowser, MovedAndResizedDialogReopensThereAfterCancel) {
   QueueBrowseAnswer(Answer({}, QRect(100, 80, 500, 400), Root + "/B"));
   EXPECT_FALSE(Browser->Execute());

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -169,6 +170,23 @@ TEST_F(Skin, RestoringGivesBackTheBuiltInLookForTheCorner) {
   EXPECT_TRUE(Panel->Label_VolVal->font().bold());
   EXPECT_EQ(Panel->Label_Vol->font().pixelSize(), 13);
   EXPECT_EQ(Panel->Label_Vol->size(), Panel->Label_Vol->sizeHint());
+}
+
+// "Volume" in whatever face stands in for the built-in one ends at least two
+// pixels before the value begins, in both corners and after a skin came and
+// went; a skin that names its own face or size gets that face unnarrowed.
+TEST_F(Skin, TheBuiltInCaptionEndsBeforeTheValue) {
+  const auto CaptionEnd = [this] {
+    const QLabel* Label = Panel->Label_Vol;
+    return Label->x() + QFontMetrics(Label->font()).horizontalAdvance(Label->text());
+  };
+  StartWith(MakeSkin("a", "Str_Vol_Font=DejaVu Serif\r\nStr_Vol_Size=12\r\n"), false);
+  EXPECT_EQ(Panel->Label_Vol->font().stretch(), QFont::AnyStretch);
+  for (bool LeftCorner : {true, false}) {
+    Panel->Settings.WindowPos = LeftCorner;
+    Panel->RestoreDefaultSkin();
+    EXPECT_LE(CaptionEnd(), Panel->Label_VolVal->x() - 2) << LeftCorner;
+  }
 }
 
 TEST_F(Skin, BarIsCentredOnTheMeterTruncatingTowardsZero) {

@@ -1,0 +1,105 @@
+"""The tray icon on panels that speak StatusNotifierItem over a private
+session bus: xfce4-panel and lxqt-panel draw the program's menu themselves
+from its dbusmenu; a panel that starts after the program gets the icon."""
+
+import re
+import subprocess
+import time
+
+from murel_e2e import SESSION, DeskTest, wait_until
+
+WATCHER = ["org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher"]
+PANEL_CLASSES = ('"xfce4-panel" "Xfce4-panel"', '"lxqt-panel" "lxqt-panel"')
+
+
+class NotifierTest(DeskTest):
+    def dbus_get(self, desk, service, path, interface, name):
+        return desk.run("dbus-send", "--session", "--print-reply", "--dest=" + service, path,
+                        "org.freedesktop.DBus.Properties.Get", "string:" + interface,
+                        "string:" + name, check=False)
+
+    def item_service(self, desk, proc):
+        """The program's item as the watcher lists it, or None."""
+        out = self.dbus_get(desk, *WATCHER, "org.kde.StatusNotifierWatcher",
+                            "RegisteredStatusNotifierItems")
+        found = re.search(r'"(org\.kde\.StatusNotifierItem-%d-\d+)' % proc.pid, out)
+        return found.group(1) if found else None
+
+    def start(self, tray):
+        desk = self.desk(dbus=True, tray=tray, launch=False)
+        proc = desk.launch(wait=False)
+        service = wait_until(lambda: self.item_service(desk, proc), 15,
+                             "the item registered with the watcher")
+        return desk, proc, service
+
+    def icon_point(self, desk):
+        """The first place of the notification area: the panel's left end."""
+        panel = next(w for w in desk.tree() if w.klass in PANEL_CLASSES and w.width >= 1000)
+        return 13, panel.y + panel.height // 2
+
+    def mapped_tops(self, desk):
+        return {w.id: w for w in desk.tree()
+                if w.parent is None and w.width > 40 and w.height > 40 and desk.is_mapped(w)}
+
+    def right_click_menu(self, desk):
+        """Right-clicks the icon; the menu window the host opens."""
+        before = self.mapped_tops(desk)
+        desk.mousemove(*self.icon_point(desk))
+        desk.click(3)
+        return wait_until(lambda: next((w for i, w in self.mapped_tops(desk).items()
+                                        if i not in before), None), 5,
+                          "a menu after a right click on the icon")
+
+    def exit_through_the_menu(self, desk, proc):
+        menu = self.right_click_menu(desk)
+        time.sleep(0.3)
+        # Exit is the last item.
+        desk.mousemove(menu.x + 40, menu.y + menu.height - 12)
+        time.sleep(0.2)
+        desk.click(1)
+        try:
+            self.assertEqual(proc.wait(10), 0)
+        except subprocess.TimeoutExpired:
+            self.fail("Exit in the panel's menu did not end the program")
+        self.assertIn("AlwaysShow", desk.read_ini())
+
+    def test_xfce_panel_shows_the_menu_on_a_right_click_and_exit_ends(self):
+        desk, proc, service = self.start("xfce")
+        # What any host reads: the title, the menu's path, its items.
+        item = ["org.kde.StatusNotifierItem", "/StatusNotifierItem"]
+        self.assertIn('"Murel"', self.dbus_get(desk, service, item[1], item[0], "Title"))
+        self.assertIn("/MenuBar", self.dbus_get(desk, service, item[1], item[0], "Menu"))
+        layout = desk.run("dbus-send", "--session", "--print-reply", "--dest=" + service,
+                          "/MenuBar", "com.canonical.dbusmenu.GetLayout", "int32:0", "int32:-1",
+                          "array:string:")
+        labels = re.findall(r'string "label"\s+variant\s+string "([^"]*)"', layout)
+        self.assertEqual(labels, ["常に表示(_V)", "設定(_S)", "Exit"])
+        self.assertIn('string "radio"', layout)
+        self.assertIn('string "separator"', layout)
+        self.exit_through_the_menu(desk, proc)
+
+    def test_lxqt_panel_shows_the_menu_on_a_right_click_and_exit_ends(self):
+        desk, proc, _ = self.start("lxqt")
+        # The middle button does nothing; the left one opens the program's own menu.
+        before = self.mapped_tops(desk)
+        desk.mousemove(*self.icon_point(desk))
+        desk.click(2)
+        time.sleep(0.6)
+        self.assertEqual(set(self.mapped_tops(desk)) - set(before), set(),
+                         "a window opened on a middle click")
+        desk.click(1)
+        wait_until(lambda: (m := desk.popup_menu()) and m.mapped, 5, "the menu on a left click")
+        desk.run("xdotool", "key", "Escape")
+        wait_until(lambda: desk.popup_menu() is None, 5, "the menu to close")
+        self.exit_through_the_menu(desk, proc)
+
+    def test_a_panel_that_starts_later_gets_the_icon(self):
+        desk = self.desk(dbus=True, tray="none", launch=False)
+        proc = desk.launch(wait=False)
+        time.sleep(3)
+        self.assertIsNone(proc.poll())
+        subprocess.run([SESSION, "start-tray", desk.session, "xfce"], check=True,
+                       stdout=subprocess.DEVNULL)
+        wait_until(lambda: self.item_service(desk, proc), 10,
+                   "the item registered with the watcher that came later")
+        self.exit_through_the_menu(desk, proc)
