@@ -14,6 +14,8 @@ PACKAGES=(
   x11-xserver-utils dbus-daemon xfce4-panel lxqt-panel
   # sound: a private PulseAudio server reached through ALSA's default device
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+  # and the same through PipeWire's pulse server, on a private D-Bus session bus
+  pipewire wireplumber pipewire-pulse dbus-daemon
   # Japanese user-interface texts
   fonts-ipafont-gothic
 )

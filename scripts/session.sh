@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
 # A private desktop for tests and demos: its own XDG_RUNTIME_DIR and HOME,
-# a PulseAudio server with a null sink (ALSA "default" reaches it through the
-# pulse plugin), and optionally Xvfb with openbox and trayer as tray host.
+# a sound server with a null sink "murel_null" as the default output (ALSA
+# "default" reaches it through the pulse plugin), and optionally Xvfb with
+# openbox and trayer as tray host.
 #
-#   session.sh start DIR [--audio] [--x] [--size WxH] [--without EXTENSION]...
+#   session.sh start DIR [--audio[=SERVER]] [--x] [--size WxH] [--without EXTENSION]...
 #                        [--dbus] [--tray trayer|xfce|lxqt|none]
 #                                                       start, write DIR/env
 #   session.sh exec DIR -- CMD...                       run CMD inside it
 #   session.sh stop DIR                                 end what start began
-#   session.sh stop-audio DIR                           end the session's PulseAudio
+#   session.sh stop-audio DIR                           end the session's sound server
+#   session.sh kill-audio DIR                           kill it (SIGKILL), as a crash would
 #   session.sh restart-audio DIR                        end it and start it again
+#   session.sh add-sink DIR NAME                        another null sink NAME
+#   session.sh remove-sink DIR NAME                     remove the sink NAME
 #   session.sh restart-tray DIR                         end the tray host and start it again
 #   session.sh start-tray DIR NAME                      start a tray host later (trayer, xfce, lxqt)
 #
 # --dbus gives the session a bus of its own; the panels xfce (xfce4-panel)
 # and lxqt (lxqt-panel) show StatusNotifierItems over it and need it.
 #
-# Only the processes this script started are ended, by their PID.
+# SERVER is pulseaudio or pipewire (pipewire, wireplumber and pipewire-pulse
+# on a private D-Bus session bus); a bare --audio takes $MUREL_AUDIO, else
+# pulseaudio. A restarted server has murel_null as its only sink and default
+# again, at full volume. Only the processes this script started are ended,
+# by their PID.
 set -euo pipefail
 
 die() { echo "session.sh: $*" >&2; exit 1; }
@@ -50,24 +58,148 @@ sys.exit(0 if owner else 1)
 PY
 }
 
-# start_audio DIR: the PulseAudio server of the session, in its environment.
+# The processes of each server, in the order they are ended.
+audio_processes() {
+  case $1 in
+    pulseaudio) echo pulseaudio ;;
+    pipewire) echo pipewire-pulse wireplumber pipewire ;;
+  esac
+}
+
+audio_server() { cat "$1/audio" 2>/dev/null || echo pulseaudio; }
+
+# start_audio DIR: the session's sound server, in its environment.
 start_audio() {
+  local dir=$1 server; server=$(audio_server "$dir")
+  "start_$server" "$dir"
+  pactl set-default-sink murel_null
+}
+
+start_pulseaudio() {
   local dir=$1
+  # A killed server leaves its PID file, and until its zombie is reaped
+  # (this script is not its parent) the new one would take it as running.
+  rm -f "$XDG_RUNTIME_DIR/pulse/pid"
   pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
     -L "module-null-sink sink_name=murel_null sink_properties=device.description=Murel_Null" \
     -L "module-native-protocol-unix" -L "module-always-sink" \
     >>"$dir/pulseaudio.log" 2>&1 &
   echo "pulseaudio $!" >>"$dir/pids"
   wait_for 10 pactl info || die "PulseAudio did not start (see $dir/pulseaudio.log)"
-  pactl set-default-sink murel_null
+}
+
+start_pipewire() {
+  local dir=$1
+  pipewire_config
+  start_bus "$dir"
+  # The servers see neither the X display (nothing for them there) nor a
+  # server outside the session.
+  local run=(env -u DISPLAY -u WAYLAND_DISPLAY -u PULSE_SERVER -u PIPEWIRE_REMOTE
+             DBUS_SESSION_BUS_ADDRESS="$(cat "$dir/bus")")
+  "${run[@]}" pipewire >>"$dir/pipewire.log" 2>&1 &
+  echo "pipewire $!" >>"$dir/pids"
+  # The session manager and the pulse server give up when the core is not
+  # there yet.
+  wait_for 10 pw-cli info 0 || die "PipeWire did not start (see $dir/pipewire.log)"
+  "${run[@]}" wireplumber >>"$dir/wireplumber.log" 2>&1 &
+  echo "wireplumber $!" >>"$dir/pids"
+  "${run[@]}" pipewire-pulse >>"$dir/pipewire-pulse.log" 2>&1 &
+  echo "pipewire-pulse $!" >>"$dir/pids"
+  wait_for 10 pactl info || die "pipewire-pulse did not start (see $dir/pipewire-pulse.log)"
+  # The session manager publishes the default output; a choice made before
+  # that would be lost.
+  wait_for 10 sh -c 'pactl get-default-sink | grep -qx murel_null' ||
+    die "WirePlumber chose no default output (see $dir/wireplumber.log)"
+}
+
+# The null sink is made by the core itself, so it is there before any client
+# can connect; the session manager leaves real devices alone, as PulseAudio's
+# -n does, so a test never takes over the machine's sound card.
+pipewire_config() {
+  mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d" \
+    "$XDG_CONFIG_HOME/wireplumber/main.lua.d" "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
+  cat >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/murel-null-sink.conf" <<'EOF'
+context.objects = [
+  { factory = adapter
+    args = {
+      factory.name = support.null-audio-sink
+      node.name = murel_null
+      node.description = Murel_Null
+      media.class = Audio/Sink
+      audio.position = [ FL FR ]
+      monitor.channel-volumes = true
+      object.linger = true
+    }
+  }
+]
+EOF
+  cat >"$XDG_CONFIG_HOME/wireplumber/main.lua.d/60-murel-no-devices.lua" <<'EOF'
+alsa_monitor.enabled = false
+v4l2_monitor.enabled = false
+libcamera_monitor.enabled = false
+EOF
+  echo "bluez_monitor.enabled = false" >"$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/60-murel-no-devices.lua"
+}
+
+# start_bus DIR: the session's D-Bus session bus, which outlives restarts of
+# the sound server as a desktop's does.
+start_bus() {
+  local dir=$1 name pid
+  if [ -f "$dir/bus" ] && [ -f "$dir/pids" ]; then
+    while read -r name pid; do
+      if [ "$name" = dbus-daemon ] && running "$name" "$pid"; then return 0; fi
+    done <"$dir/pids"
+  fi
+  dbus-daemon --session --fork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+    --print-address=3 --print-pid=4 3>"$dir/bus" 4>"$dir/bus.pid" || die "dbus-daemon did not start"
+  echo "dbus-daemon $(cat "$dir/bus.pid")" >>"$dir/pids"
+}
+
+# stop_audio DIR [SIGNAL]: ends every process of the session's sound server.
+stop_audio() {
+  local dir=$1 name
+  for name in $(audio_processes "$(audio_server "$dir")"); do stop_one "$dir" "$name" "${2:-}"; done
+}
+
+# sink_module NAME: the index of the module that made the sink NAME.
+sink_module() {
+  pactl list short modules | awk -v arg="sink_name=$1" -F'\t' \
+    '$2 == "module-null-sink" { n = split($3, a, " "); for (i = 1; i <= n; i++) if (a[i] == arg) { print $1; exit } }'
+}
+
+has_sink() { pactl list short sinks | cut -f2 | grep -qx -- "$1"; }
+no_sink() { ! has_sink "$1"; }
+
+add_sink() {
+  local name=$1
+  [[ $name =~ ^[A-Za-z0-9_.-]+$ ]] || die "a sink name is letters, digits, '_', '.' and '-'"
+  has_sink "$name" && die "there is a sink $name already"
+  pactl load-module module-null-sink "sink_name=$name" "sink_properties=device.description=$name" >/dev/null
+  wait_for 5 has_sink "$name" || die "the sink $name did not appear"
+}
+
+remove_sink() {
+  local dir=$1 name=$2 module id
+  module=$(sink_module "$name")
+  if [ -n "$module" ]; then
+    pactl unload-module "$module"
+  elif [ "$(audio_server "$dir")" = pipewire ] && has_sink "$name"; then
+    # murel_null is made by the core's configuration, not by a module.
+    id=$(pactl list short sinks | awk -v n="$name" -F'\t' '$2 == n { print $1 }')
+    pw-cli destroy "$id" >/dev/null
+  else
+    die "no sink $name"
+  fi
+  wait_for 5 no_sink "$name" || die "the sink $name did not go"
 }
 
 start() {
   local dir=$1; shift
-  local audio=0 x=0 dbus=0 tray=trayer size=1920x1080x24 xargs=()
+  local audio='' x=0 dbus=0 tray=trayer size=1920x1080x24 xargs=()
   while [ $# -gt 0 ]; do
     case $1 in
-      --audio) audio=1 ;;
+      --audio) audio=${MUREL_AUDIO:-pulseaudio} ;;
+      --audio=*) audio=${1#--audio=} ;;
       --x) x=1 ;;
       --size) size="$2x24"; shift ;;
       --without) xargs+=(-extension "$2"); shift ;;
@@ -77,28 +209,40 @@ start() {
     esac
     shift
   done
+  case $audio in
+    ''|pulseaudio|pipewire) ;;
+    *) die "unknown sound server $audio (pulseaudio or pipewire)" ;;
+  esac
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
-  rm -f "$dir/pids" "$dir/env"
+  rm -f "$dir/pids" "$dir/env" "$dir/audio" "$dir/bus" "$dir/bus.pid"
   mkdir -p "$dir/runtime" "$dir/home"
   chmod 700 "$dir/runtime"
-  export XDG_RUNTIME_DIR="$dir/runtime" HOME="$dir/home"
-  unset PULSE_SERVER || true
+  # The XDG folders are named, not left to their defaults, so that none of
+  # the caller's own can be picked up.
+  export XDG_RUNTIME_DIR="$dir/runtime" HOME="$dir/home" PIPEWIRE_RUNTIME_DIR="$dir/runtime"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_STATE_HOME="$HOME/.local/state"
+  export XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+  unset PULSE_SERVER PIPEWIRE_REMOTE || true
   {
-    echo "export XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR'"
-    echo "export HOME='$HOME'"
+    local v
+    for v in XDG_RUNTIME_DIR HOME PIPEWIRE_RUNTIME_DIR XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME XDG_CACHE_HOME; do
+      echo "export $v='${!v}'"
+    done
   } >"$dir/env"
 
   # A client that finds no server must not spawn one of its own: nobody
   # would end it, and a test of a server that is gone would find it back.
-  mkdir -p "$HOME/.config/pulse"
-  echo "autospawn = no" >"$HOME/.config/pulse/client.conf"
+  mkdir -p "$XDG_CONFIG_HOME/pulse"
+  echo "autospawn = no" >"$XDG_CONFIG_HOME/pulse/client.conf"
 
   if [ $dbus = 1 ]; then
     start_dbus "$dir"
   fi
 
-  if [ $audio = 1 ]; then
+  if [ -n "$audio" ]; then
+    echo "$audio" >"$dir/audio"
+    echo "export MUREL_AUDIO='$audio'" >>"$dir/env"
     start_audio "$dir"
   fi
 
@@ -187,21 +331,21 @@ stop() {
   rm -f "$dir/pids"
 }
 
-# end NAME PID: ends the process NAME that start began, waiting up to 2 s
-# before it is killed.
+# end NAME PID [SIGNAL]: ends the process NAME that start began with SIGNAL
+# (TERM), waiting up to 2 s before it is killed.
 end() {
   running "$1" "$2" || return 0
-  kill "$2" 2>/dev/null || true
+  kill -s "${3:-TERM}" "$2" 2>/dev/null || true
   for _ in $(seq 40); do running "$1" "$2" || return 0; sleep 0.05; done
   kill -9 "$2" 2>/dev/null || true
 }
 
-# stop_one DIR NAME: ends the session's processes NAME and forgets them.
+# stop_one DIR NAME [SIGNAL]: ends the session's processes NAME and forgets them.
 stop_one() {
   local dir=$1 name pid
   [ -f "$dir/pids" ] || die "no session in $dir"
   while read -r name pid; do
-    if [ "$name" = "$2" ]; then end "$name" "$pid"; fi
+    if [ "$name" = "$2" ]; then end "$name" "$pid" "${3:-}"; fi
   done <"$dir/pids"
   grep -v "^$2 " "$dir/pids" >"$dir/pids.new" || true
   mv "$dir/pids.new" "$dir/pids"
@@ -216,20 +360,26 @@ case ${1:-} in
     # shellcheck disable=SC1091
     . "$dir/env"
     start_tray "$dir" "$2" ;;
-  stop-audio|restart-audio|restart-tray)
+  stop-audio|kill-audio|restart-audio|restart-tray|add-sink|remove-sink)
     command=$1; shift; [ $# -ge 1 ] || die "$command needs a folder"
     dir=$(cd "$1" && pwd)
     # shellcheck disable=SC1091
     . "$dir/env"
     case $command in
-      stop-audio) stop_one "$dir" pulseaudio ;;
-      restart-audio) stop_one "$dir" pulseaudio; start_audio "$dir" ;;
+      add-sink|remove-sink) [ $# -eq 2 ] || die "$command needs a folder and a sink name" ;;
+    esac
+    case $command in
+      stop-audio) stop_audio "$dir" ;;
+      kill-audio) stop_audio "$dir" KILL ;;
+      restart-audio) stop_audio "$dir"; start_audio "$dir" ;;
       restart-tray) stop_one "$dir" trayer; start_tray "$dir" ;;
+      add-sink) add_sink "$2" ;;
+      remove-sink) remove_sink "$dir" "$2" ;;
     esac ;;
   exec)
     shift; dir=$1; shift; [ "${1:-}" = "--" ] && shift
     # shellcheck disable=SC1091
     . "$dir/env"
     exec "$@" ;;
-  *) die "usage: session.sh start|exec|stop|stop-audio|restart-audio|restart-tray|start-tray DIR ..." ;;
+  *) die "usage: session.sh start|exec|stop|stop-audio|kill-audio|restart-audio|add-sink|remove-sink|restart-tray|start-tray DIR ..." ;;
 esac
