@@ -1,5 +1,6 @@
-// The mixer over the real ALSA "default" device, inside a private PulseAudio
-// server with a null sink (see CMakeLists.txt); outside changes by pactl.
+// The mixer over the real ALSA "default" device, inside a private sound
+// server (PulseAudio or PipeWire's pulse server) with a null sink (see
+// CMakeLists.txt); outside changes by pactl.
 #include "common/NotifyTable.h"
 #include "fakes/CountingMixerDriver.h"
 #include "mixer/Mixers.h"
@@ -162,7 +163,8 @@ TEST(AlsaGone, ServerDeathFailsValueOperationsAndLeavesTheLoopIdle) {
 
   QFile Pids(qEnvironmentVariable("MUREL_SESSION_DIR") + "/pids");
   ASSERT_TRUE(Pids.open(QIODevice::ReadOnly));
-  const auto Server = QRegularExpression("^pulseaudio (\\d+)$", QRegularExpression::MultilineOption)
+  // The process that ALSA's pulse plugin talks to.
+  const auto Server = QRegularExpression("^(?:pulseaudio|pipewire-pulse) (\\d+)$", QRegularExpression::MultilineOption)
                           .match(QString::fromUtf8(Pids.readAll()));
   ASSERT_TRUE(Server.hasMatch());
   ASSERT_EQ(kill(Server.captured(1).toInt(), SIGKILL), 0);
