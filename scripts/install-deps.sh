@@ -15,7 +15,7 @@ PACKAGES=(
   # sound: a private PulseAudio server reached through ALSA's default device
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   # and the same through PipeWire's pulse server, on a private D-Bus session bus
-  pipewire wireplumber pipewire-pulse dbus-daemon
+  pipewire wireplumber pipewire-pulse
   # Japanese user-interface texts
   fonts-ipafont-gothic
 )

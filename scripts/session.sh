@@ -101,6 +101,9 @@ start_pipewire() {
   # The session manager and the pulse server give up when the core is not
   # there yet.
   wait_for 10 pw-cli info 0 || die "PipeWire did not start (see $dir/pipewire.log)"
+  # pactl makes this folder too; if it does so while pipewire-pulse is making
+  # it, pipewire-pulse gives up.
+  mkdir -p "$XDG_RUNTIME_DIR/pulse" && chmod 700 "$XDG_RUNTIME_DIR/pulse"
   "${run[@]}" wireplumber >>"$dir/wireplumber.log" 2>&1 &
   echo "wireplumber $!" >>"$dir/pids"
   "${run[@]}" pipewire-pulse >>"$dir/pipewire-pulse.log" 2>&1 &

@@ -1,7 +1,8 @@
 """End-to-end harness: the real program in a private desktop.
 
 Each test gets its own session (scripts/session.sh: Xvfb, openbox, trayer, a
-PulseAudio null sink) and its own copy of the program in a temporary folder,
+null sink on the sound server that MUREL_AUDIO names: pulseaudio, the
+default, or pipewire) and its own copy of the program in a temporary folder,
 with a murel.ini the test writes. Input goes through xdotool, windows are read
 with xdotool and xwininfo, pixels with import, the volume with pactl. Waits
 poll against a deadline. Everything started here is ended by its PID: the
@@ -21,6 +22,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SESSION = os.path.join(ROOT, "scripts", "session.sh")
 PROGRAM = os.environ.get("MUREL_PROGRAM", os.path.join(ROOT, "build", "murel"))
+AUDIO = os.environ.get("MUREL_AUDIO") or "pulseaudio"
 
 SCREEN = (1920, 1080)
 # WM_CLASS of the program's windows, as xwininfo shows it.
@@ -143,7 +145,7 @@ class Desk:
                 options.append("--dbus")
             if tray:
                 options += ["--tray", tray]
-            subprocess.run([SESSION, "start", self.session, "--audio", "--x", *options],
+            subprocess.run([SESSION, "start", self.session, "--audio=" + AUDIO, "--x", *options],
                            check=True, stdout=subprocess.DEVNULL)
         except subprocess.CalledProcessError:
             self.close()
@@ -152,7 +154,7 @@ class Desk:
 
     def _session_env(self):
         env = dict(os.environ)
-        for name in ("QT_QPA_PLATFORM", "PULSE_SERVER", "WAYLAND_DISPLAY",
+        for name in ("QT_QPA_PLATFORM", "PULSE_SERVER", "PIPEWIRE_REMOTE", "WAYLAND_DISPLAY",
                      "DBUS_SESSION_BUS_ADDRESS"):
             env.pop(name, None)
         # Window names such as "設定" come out of xwininfo as UTF-8.
