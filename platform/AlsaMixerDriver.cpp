@@ -25,9 +25,14 @@ void ToLog(const char* File, int Line, const char* Function, int Error, const ch
 }  // namespace
 
 TAlsaMixerDriver::TAlsaMixerDriver() { snd_lib_error_set_handler(ToLog); }
+TAlsaMixerDriver::TAlsaMixerDriver(std::vector<std::string> Names) : TAlsaMixerDriver() { FOnly = std::move(Names); }
 TAlsaMixerDriver::~TAlsaMixerDriver() = default;
 
 uint32_t TAlsaMixerDriver::GetNumDevs() {
+  if (FOnly) {
+    FNames = *FOnly;
+    return static_cast<uint32_t>(FNames.size());
+  }
   FNames = {"default"};
   for (int Card = -1; snd_card_next(&Card) == 0 && Card >= 0;) FNames.push_back("hw:" + std::to_string(Card));
   return static_cast<uint32_t>(FNames.size());

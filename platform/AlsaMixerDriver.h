@@ -1,10 +1,12 @@
 #pragma once
 // The mixer driver over alsa-lib. Device 0 is ALSA's "default" control
-// device, then every card hw:N. Change events are watched on the UI thread.
+// device, then every card hw:N, unless the devices are named at
+// construction. Change events are watched on the UI thread.
 #include "platform/MixerDriver.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@ class TAlsaDevice;
 class TAlsaMixerDriver : public TMixerDriver {
  public:
   TAlsaMixerDriver();
+  // Exactly the ALSA control devices Names, in their order.
+  explicit TAlsaMixerDriver(std::vector<std::string> Names);
   ~TAlsaMixerDriver() override;
   TAlsaMixerDriver(const TAlsaMixerDriver&) = delete;
   TAlsaMixerDriver& operator=(const TAlsaMixerDriver&) = delete;
@@ -29,7 +33,8 @@ class TAlsaMixerDriver : public TMixerDriver {
  private:
   TAlsaDevice* Find(HMIXER Handle) const;
 
-  std::vector<std::string> FNames;  // ALSA names by device ID
+  std::optional<std::vector<std::string>> FOnly;  // the devices named at construction
+  std::vector<std::string> FNames;                // ALSA names by device ID
   std::map<HMIXER, std::unique_ptr<TAlsaDevice>> FDevices;
   std::unique_ptr<TAlsaDevice> FProbe;  // opened by GetDevCaps
   uint32_t FProbeID = 0;

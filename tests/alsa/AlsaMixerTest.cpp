@@ -1,17 +1,15 @@
 // The mixer over the real ALSA "default" device, inside a private sound
 // server (PulseAudio or PipeWire's pulse server) with a null sink (see
 // CMakeLists.txt); outside changes by pactl.
+#include "EventLoop.h"
 #include "common/NotifyTable.h"
 #include "fakes/CountingMixerDriver.h"
 #include "mixer/Mixers.h"
 #include "platform/AlsaMixerDriver.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -25,23 +23,6 @@ QString Pactl(const QStringList& Args) {
   P.waitForFinished(10000);
   EXPECT_EQ(P.exitCode(), 0) << Args.join(' ').toStdString();
   return QString::fromUtf8(P.readAllStandardOutput());
-}
-
-// Runs the event loop until Done or the timeout; true when Done.
-template <class F>
-bool WaitFor(F&& Done, int TimeoutMs = 3000) {
-  QElapsedTimer T;
-  T.start();
-  while (!Done()) {
-    if (T.elapsed() > TimeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
-void Spin(int Ms) {
-  WaitFor([] { return false; }, Ms);
 }
 
 class AlsaMixer : public ::testing::Test {
