@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything once and runs every test:
 # the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# each fuzz target for a minute, then unit, soak, ALSA integration (a private
-# PulseAudio server) and end-to-end (a private X desktop driving the real
-# build/murel).
+# each fuzz target for a minute, then unit, soak, ALSA integration (private
+# PulseAudio and PipeWire servers, and a coarse test control device) and
+# end-to-end (a private X desktop driving the real build/murel, on either
+# server).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
