@@ -2,6 +2,7 @@
 // plugin beside this file), and that device itself. A second control handle
 // in the same process stands for another program.
 #include "EventLoop.h"
+#include "common/NotifyTable.h"
 #include "mixer/Mixers.h"
 #include "platform/AlsaMixerDriver.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -188,6 +190,28 @@ TEST_F(AlsaCoarse, OutsideChangesArriveForTheRightControl) {
 
   Mixer.SetMasterMute(false);
   EXPECT_EQ(Outside.Read(Switch)[0], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The notification cases on a device whose steps are coarser than a percent.
+class TCoarseNotifyHarness : public TNotifyHarness {
+ public:
+  TOutside Outside;
+  TAlsaMixerDriver Alsa{{Device}};
+  TMixerDriver& Driver() override { return Alsa; }
+  static long Raw(int Percent) { return std::lround(Percent * 31 / 100.0); }
+  void SetOutside(int Percent) override { Outside.Write(Volume, Raw(Percent), Raw(Percent)); }
+  int OutsideReadsAs(int Percent) const override { return static_cast<int>(std::lround(Raw(Percent) * 100 / 31.0)); }
+  int SettleMs() const override { return 20; }
+};
+
+TEST(AlsaCoarseNotifyTable, ThirtyTwoSteps) {
+  TCoarseNotifyHarness Harness;
+  ASSERT_TRUE(Harness.Outside.Ctl());
+  RunNotifyTable(Harness);
 }
 
 }  // namespace

@@ -98,6 +98,6 @@ void RunNotifyTable(TNotifyHarness& Harness) {
     T.start();
     while (Events.empty() && T.elapsed() < 3000) Spin(5);
     Settle();
-    EXPECT_EQ(Events, (std::vector<TEvent>{{Volume, 70}}));
+    EXPECT_EQ(Events, (std::vector<TEvent>{{Volume, Harness.OutsideReadsAs(70)}}));
   }
 }

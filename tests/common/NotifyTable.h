@@ -12,6 +12,9 @@ class TNotifyHarness {
   virtual TMixerDriver& Driver() = 0;
   // Another program sets the master volume.
   virtual void SetOutside(int Percent) = 0;
+  // What the mixer reads after SetOutside(Percent): a coarse device has no
+  // raw step for every percentage.
+  virtual int OutsideReadsAs(int Percent) const { return Percent; }
   // How long the device's own echo of a change may take to arrive.
   virtual int SettleMs() const = 0;
 };
