@@ -21,8 +21,8 @@
 # and lxqt (lxqt-panel) show StatusNotifierItems over it and need it.
 #
 # SERVER is pulseaudio or pipewire (pipewire, wireplumber and pipewire-pulse
-# on a private D-Bus session bus); a bare --audio takes $MUREL_AUDIO, else
-# pulseaudio. A restarted server has murel_null as its only sink and default
+# on the session's bus, or on a bus of their own without --dbus); a bare
+# --audio takes $MUREL_AUDIO, else pulseaudio. A restarted server has murel_null as its only sink and default
 # again, at full volume. Only the processes this script started are ended,
 # by their PID.
 set -euo pipefail
@@ -95,7 +95,7 @@ start_pipewire() {
   # The servers see neither the X display (nothing for them there) nor a
   # server outside the session.
   local run=(env -u DISPLAY -u WAYLAND_DISPLAY -u PULSE_SERVER -u PIPEWIRE_REMOTE
-             DBUS_SESSION_BUS_ADDRESS="$(cat "$dir/bus")")
+             DBUS_SESSION_BUS_ADDRESS="$(bus_address "$dir")")
   "${run[@]}" pipewire >>"$dir/pipewire.log" 2>&1 &
   echo "pipewire $!" >>"$dir/pids"
   # The session manager and the pulse server give up when the core is not
@@ -144,19 +144,23 @@ EOF
   echo "bluez_monitor.enabled = false" >"$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/60-murel-no-devices.lua"
 }
 
-# start_bus DIR: the session's D-Bus session bus, which outlives restarts of
-# the sound server as a desktop's does.
+# start_bus DIR: the session's D-Bus daemon, in its runtime folder, started
+# once: it outlives restarts of the sound server, as a desktop's bus does.
 start_bus() {
   local dir=$1 name pid
-  if [ -f "$dir/bus" ] && [ -f "$dir/pids" ]; then
+  if [ -f "$dir/pids" ]; then
     while read -r name pid; do
       if [ "$name" = dbus-daemon ] && running "$name" "$pid"; then return 0; fi
     done <"$dir/pids"
   fi
-  dbus-daemon --session --fork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
-    --print-address=3 --print-pid=4 3>"$dir/bus" 4>"$dir/bus.pid" || die "dbus-daemon did not start"
-  echo "dbus-daemon $(cat "$dir/bus.pid")" >>"$dir/pids"
+  dbus-daemon --session --nofork --nopidfile --address="$(bus_address "$dir")" >>"$dir/dbus.log" 2>&1 &
+  echo "dbus-daemon $!" >>"$dir/pids"
+  wait_for 10 env DBUS_SESSION_BUS_ADDRESS="$(bus_address "$dir")" dbus-send --session \
+    --dest=org.freedesktop.DBus --type=method_call --print-reply /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetId || die "dbus-daemon did not start (see $dir/dbus.log)"
 }
+
+bus_address() { echo "unix:path=$1/runtime/bus"; }
 
 # stop_audio DIR [SIGNAL]: ends every process of the session's sound server.
 stop_audio() {
@@ -218,7 +222,7 @@ start() {
   esac
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
-  rm -f "$dir/pids" "$dir/env" "$dir/audio" "$dir/bus" "$dir/bus.pid"
+  rm -f "$dir/pids" "$dir/env" "$dir/audio"
   mkdir -p "$dir/runtime" "$dir/home"
   chmod 700 "$dir/runtime"
   # The XDG folders are named, not left to their defaults, so that none of
@@ -267,16 +271,15 @@ start() {
   fi
 }
 
-# start_dbus DIR: the session's own bus, in its runtime folder.
+# start_dbus DIR: the bus as the session's own, for every program in it.
+# Without it the bus, if PipeWire needs one, serves the sound server only, so
+# that the program under test sees the same desktop on either server.
 start_dbus() {
   local dir=$1
-  local address="unix:path=$dir/runtime/bus"
-  dbus-daemon --session --nofork --nopidfile --address="$address" >"$dir/dbus.log" 2>&1 &
-  echo "dbus-daemon $!" >>"$dir/pids"
-  export DBUS_SESSION_BUS_ADDRESS="$address"
-  echo "export DBUS_SESSION_BUS_ADDRESS='$address'" >>"$dir/env"
-  wait_for 10 dbus-send --session --dest=org.freedesktop.DBus --type=method_call --print-reply \
-    /org/freedesktop/DBus org.freedesktop.DBus.GetId || die "dbus-daemon did not start"
+  start_bus "$dir"
+  DBUS_SESSION_BUS_ADDRESS=$(bus_address "$dir")
+  export DBUS_SESSION_BUS_ADDRESS
+  echo "export DBUS_SESSION_BUS_ADDRESS='$DBUS_SESSION_BUS_ADDRESS'" >>"$dir/env"
 }
 
 # True once a StatusNotifierItem host has registered with the watcher.
