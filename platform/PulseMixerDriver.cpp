@@ -16,6 +16,9 @@ constexpr int ConnectTimeoutMs = 1000;
 // pipewire-pulse keeps volumes as floats: what it reports back may differ
 // from what was written by a unit.
 constexpr pa_volume_t RoundTripSlack = 2;
+// A sink showing an earlier write of ours gets the last one again at most
+// this many times in a row.
+constexpr int MaxResends = 3;
 
 bool Near(const pa_cvolume& A, const pa_cvolume& B) {
   if (A.channels != B.channels) return false;
@@ -109,6 +112,8 @@ void TPulseMixerDriver::Disconnect() {
   FDefaultName.clear();
   FPendingWrites = 0;
   FWritten = {};
+  FSent.clear();
+  FResends = 0;
 }
 
 bool TPulseMixerDriver::WaitFor(const std::function<bool()>& Done, int TimeoutMs) {
@@ -229,6 +234,8 @@ void TPulseMixerDriver::Adopt(const pa_sink_info& Info) {
   // While writes of ours are on their way, what the server says is older
   // than what we wrote; it is asked again once they are done.
   if (!Switch && FPendingWrites > 0) return;
+  if (!Switch && ResendIfStale(Info)) return;
+  FSent.clear();
   const bool Had = FHasSink;
   const TPulsePair Before = Pair();
   const bool WasMuted = FSink.Muted;
@@ -240,11 +247,36 @@ void TPulseMixerDriver::Adopt(const pa_sink_info& Info) {
   if (Switch) {
     FWritten = {};
     FPendingWrites = 0;
+    FResends = 0;
     qCInfo(lcMixer) << "default output:" << Info.name;
   }
   if (!Had) return;
   if (Pair() != Before) PostAll(MM_MIXM_CONTROL_CHANGE, VolumeID);
   if (FSink.Muted != WasMuted) PostAll(MM_MIXM_CONTROL_CHANGE, MuteID);
+}
+
+// pipewire-pulse compares a write with the sink's state before applying it,
+// and that state may still lag behind an earlier write of ours: of two quick
+// writes (41, then 40) the second is taken for no change and dropped, and
+// the sink stays at 41. A sink showing an earlier write of ours is therefore
+// not another program's change: the last state we wrote is sent again.
+bool TPulseMixerDriver::ResendIfStale(const pa_sink_info& Info) {
+  const bool Current = Near(Info.volume, FSink.Volume) && (Info.mute != 0) == FSink.Muted;
+  const bool Earlier = std::any_of(FSent.begin(), FSent.end(), [&](const TSentState& S) {
+    return Near(Info.volume, S.Volume) && (Info.mute != 0) == S.Muted;
+  });
+  if (Current || !Earlier || FResends >= MaxResends) {
+    FResends = 0;
+    return false;
+  }
+  ++FResends;
+  for (pa_operation* Sent : {pa_context_set_sink_volume_by_index(FContext, FSink.Index, &FSink.Volume, WriteDone, this),
+                             pa_context_set_sink_mute_by_index(FContext, FSink.Index, FSink.Muted, WriteDone, this)}) {
+    if (!Sent) continue;
+    ++FPendingWrites;
+    pa_operation_unref(Sent);
+  }
+  return true;
 }
 
 void TPulseMixerDriver::LoseDefault() {
@@ -400,6 +432,7 @@ TMMResult TPulseMixerDriver::SetControlDetails(HMIXER Handle, const TMixerContro
   if (Sent) {
     ++FPendingWrites;
     pa_operation_unref(Sent);
+    FSent.push_back({FSink.Volume, FSink.Muted});
   }
   if (Control == VolumeID && Pair() == Before) return MMSYSERR_NOERROR;
   PostAll(MM_MIXM_CONTROL_CHANGE, Control);

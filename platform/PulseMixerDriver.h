@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 struct pa_context;
 struct pa_server_info;
@@ -68,6 +69,12 @@ class TPulseMixerDriver : public TMixerDriver {
     pa_cvolume Volume{};
     bool Valid = false;
   };
+  // The sink's state after each write of ours since the server last
+  // showed one we could take as current.
+  struct TSentState {
+    pa_cvolume Volume;
+    bool Muted;
+  };
   class TLock;
 
   bool Connect();
@@ -89,6 +96,7 @@ class TPulseMixerDriver : public TMixerDriver {
   static void WriteDone(pa_context* Context, int Success, void* Self);
   void Adopt(const pa_sink_info& Info);
   void LoseDefault();
+  bool ResendIfStale(const pa_sink_info& Info);
 
   pa_threaded_mainloop* FLoop = nullptr;
   pa_context* FContext = nullptr;
@@ -100,6 +108,8 @@ class TPulseMixerDriver : public TMixerDriver {
   TSink FSink{};
   TWritten FWritten;
   int FPendingWrites = 0;
+  std::vector<TSentState> FSent;
+  int FResends = 0;
   std::map<HMIXER, TMixerWindow*> FWindows;
   HMIXER FNextHandle = 1;
 };
