@@ -1,10 +1,12 @@
 #include "app/Program.h"
 
+#include "app/CommandLine.h"
 #include "app/Unit_Main.h"
 #include "indicator/Unit_VolumeView.h"
 #include "platform/AlsaMixerDriver.h"
 #include "platform/FontSubstitutes.h"
 #include "platform/SingleInstance.h"
+#include "platform/Translation.h"
 #include "settings/Unit_Setting.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <memory>
 
 int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms) {
+  if (const std::optional<int> Status = HandleCommandLine(argc, argv)) return *Status;
   // A second copy ends at once, silently, before any window exists.
   TSingleInstanceLock Lock;
   if (!Lock.Acquire(QStringLiteral("Murel"))) return 0;
@@ -20,6 +23,7 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
   // The panel is often unmapped; only its Close() ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   RegisterFontSubstitutes();
+  InstallTranslation();
   if (BeforeForms) BeforeForms();
 
   TAlsaMixerDriver Driver;

@@ -14,6 +14,8 @@ PACKAGES=(
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   # Japanese user-interface texts
   fonts-ipafont-gothic
+  # the English translation (lupdate, lrelease) and the Debian package and its checks
+  qt6-tools-dev qt6-l10n-tools dpkg-dev fakeroot lintian appstream desktop-file-utils
 )
 
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |

@@ -10,6 +10,7 @@
 #   session.sh stop-audio DIR                           end the session's PulseAudio
 #   session.sh restart-audio DIR                        end it and start it again
 #   session.sh restart-tray DIR                         end the tray host and start it again
+#   session.sh stop-tray DIR, start-tray DIR            end the tray host; start one
 #
 # Only the processes this script started are ended, by their PID.
 set -euo pipefail
@@ -158,7 +159,7 @@ stop_one() {
 case ${1:-} in
   start) shift; [ $# -ge 1 ] || die "start needs a folder"; start "$@" ;;
   stop) shift; [ $# -ge 1 ] || die "stop needs a folder"; stop "$1" ;;
-  stop-audio|restart-audio|restart-tray)
+  stop-audio|restart-audio|restart-tray|stop-tray|start-tray)
     command=$1; shift; [ $# -ge 1 ] || die "$command needs a folder"
     dir=$(cd "$1" && pwd)
     # shellcheck disable=SC1091
@@ -167,11 +168,13 @@ case ${1:-} in
       stop-audio) stop_one "$dir" pulseaudio ;;
       restart-audio) stop_one "$dir" pulseaudio; start_audio "$dir" ;;
       restart-tray) stop_one "$dir" trayer; start_tray "$dir" ;;
+      stop-tray) stop_one "$dir" trayer ;;
+      start-tray) start_tray "$dir" ;;
     esac ;;
   exec)
     shift; dir=$1; shift; [ "${1:-}" = "--" ] && shift
     # shellcheck disable=SC1091
     . "$dir/env"
     exec "$@" ;;
-  *) die "usage: session.sh start|exec|stop|stop-audio|restart-audio|restart-tray DIR ..." ;;
+  *) die "usage: session.sh start|exec|stop|stop-audio|restart-audio|restart-tray|stop-tray|start-tray DIR ..." ;;
 esac

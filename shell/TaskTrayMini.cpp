@@ -43,6 +43,17 @@ QString CutTip(const QString& Tip) {
   return Tip.left(Units);
 }
 
+// Without a tray host the icon waits for one (the icon docks when a host
+// takes the tray selection); said once, so a desktop without any tray does
+// not fill the log.
+void ReportMissingTray() {
+  static bool Reported = false;
+  if (Reported || QSystemTrayIcon::isSystemTrayAvailable()) return;
+  Reported = true;
+  qInfo("%s: no system tray yet; the icon will appear when one starts",
+        qPrintable(QCoreApplication::applicationName()));
+}
+
 }  // namespace
 
 TMyCallback::TMyCallback(QWidget* Owner) : QWidget(Owner) {
@@ -162,7 +173,10 @@ void TTaskTrayMini::SetIcon(uint8_t Mode, const QIcon& Icon, const QString& Tip)
     case NIM_MODIFY:
       FTrayIcon->setIcon(D.hIcon);
       FTrayIcon->setToolTip(D.szTip);
-      if (Mode == NIM_ADD) FTrayIcon->show();
+      if (Mode == NIM_ADD) {
+        FTrayIcon->show();
+        ReportMissingTray();
+      }
       break;
     case NIM_DELETE:
       FTrayIcon->hide();

@@ -159,10 +159,16 @@ class Desk:
 
     # --- processes -------------------------------------------------------
 
-    def launch(self, wait=True):
-        """Starts a copy of the program; with wait, until its tray icon docks."""
+    def launch(self, wait=True, env=None):
+        """Starts a copy of the program; with wait, until its tray icon docks.
+        env: variables to set (None unsets) for the program alone."""
         log = open(os.path.join(self.tmp, "murel-%d.log" % len(self.procs)), "wb")
-        proc = subprocess.Popen([self.program], cwd=self.app_dir, env=self.env,
+        program_env = dict(self.env)
+        for name, value in (env or {}).items():
+            program_env.pop(name, None)
+            if value is not None:
+                program_env[name] = value
+        proc = subprocess.Popen([self.program], cwd=self.app_dir, env=program_env,
                                 stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
         log.close()
         self.procs.append(proc)
