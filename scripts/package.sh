@@ -40,7 +40,7 @@ Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: murel
 
 Files: *
-Copyright: the Murel developers
+Copyright: 2026 the Murel developers
 License: all-rights-reserved
  All rights reserved by the Murel developers.
 COPYRIGHT
