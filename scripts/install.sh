@@ -72,4 +72,4 @@ fi
 
 echo "Installed into $prefix; start it with: murel"
 case ":$PATH:" in *":$bin_dir:"*) ;; *) echo "($bin_dir is not in PATH: add it, or run $launcher)" ;; esac
-echo "Its configuration file will be $prefix/murel.ini."
+echo "Its $("$prefix/murel" --help | sed -n 's/^Configuration file: /configuration file will be /p')."
