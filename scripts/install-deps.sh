@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3 procps
   # a private desktop: X server, window manager, tray host, input and screenshots
   xvfb xauth openbox trayer xdotool x11-utils imagemagick
+  # reading the program's menu through accessibility: a session bus, AT-SPI
+  dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
   # sound: a private PulseAudio server reached through ALSA's default device
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   # Japanese user-interface texts

@@ -3,8 +3,10 @@
 # a PulseAudio server with a null sink (ALSA "default" reaches it through the
 # pulse plugin), and optionally Xvfb with openbox and trayer as tray host.
 #
-#   session.sh start DIR [--audio] [--x] [--size WxH] [--without EXTENSION]...
+#   session.sh start DIR [--audio] [--x] [--a11y] [--size WxH] [--without EXTENSION]...
 #                                                       start, write DIR/env
+#                                   (--a11y: a session bus, so that accessibility
+#                                    tools can read the program's widgets)
 #   session.sh exec DIR -- CMD...                       run CMD inside it
 #   session.sh stop DIR                                 end what start began
 #   session.sh stop-audio DIR                           end the session's PulseAudio
@@ -60,11 +62,12 @@ start_audio() {
 
 start() {
   local dir=$1; shift
-  local audio=0 x=0 size=1920x1080x24 xargs=()
+  local audio=0 x=0 a11y=0 size=1920x1080x24 xargs=()
   while [ $# -gt 0 ]; do
     case $1 in
       --audio) audio=1 ;;
       --x) x=1 ;;
+      --a11y) a11y=1 ;;
       --size) size="$2x24"; shift ;;
       --without) xargs+=(-extension "$2"); shift ;;
       *) die "unknown option $1" ;;
@@ -92,6 +95,16 @@ start() {
     start_audio "$dir"
   fi
 
+  if [ $a11y = 1 ]; then
+    local bus="$XDG_RUNTIME_DIR/bus"
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$bus" >"$dir/dbus.log" 2>&1 &
+    echo "dbus-daemon $!" >>"$dir/pids"
+    wait_for 10 test -S "$bus" || die "the session bus did not start (see $dir/dbus.log)"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus"
+    echo "export DBUS_SESSION_BUS_ADDRESS='$DBUS_SESSION_BUS_ADDRESS'" >>"$dir/env"
+    echo "export QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1'" >>"$dir/env"
+  fi
+
   if [ $x = 1 ]; then
     # Xvfb picks a free display itself (-displayfd), so sessions started at
     # the same moment never race for one number.
@@ -107,6 +120,14 @@ start() {
     echo "openbox $!" >>"$dir/pids"
     wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || die "openbox did not start"
     start_tray "$dir"
+  fi
+
+  if [ $a11y = 1 ]; then
+    # Qt joins the accessibility bus only when it is there at its start.
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/at-spi.log" 2>&1 &
+    echo "at-spi-bus-laun $!" >>"$dir/pids"  # its name as /proc cuts it
+    wait_for 10 sh -c 'xprop -root AT_SPI_BUS | grep -q unix:' ||
+      die "the accessibility bus did not start (see $dir/at-spi.log)"
   fi
 }
 

@@ -115,7 +115,7 @@ class Image:
 class Desk:
     """A private desktop with the program copied into a folder of its own."""
 
-    def __init__(self, ini=None, program=None, without=()):
+    def __init__(self, ini=None, program=None, without=(), a11y=False):
         self.program_source = program or PROGRAM
         self.tmp = tempfile.mkdtemp(prefix="murel-e2e-")
         self.session = os.path.join(self.tmp, "session")
@@ -137,6 +137,8 @@ class Desk:
         self.env = None
         try:
             options = [arg for name in without for arg in ("--without", name)]
+            if a11y:
+                options.append("--a11y")
             subprocess.run([SESSION, "start", self.session, "--audio", "--x", *options],
                            check=True, stdout=subprocess.DEVNULL)
         except subprocess.CalledProcessError:
@@ -391,9 +393,10 @@ class Desk:
 class DeskTest(unittest.TestCase):
     """A test case whose desk is closed whatever the outcome."""
 
-    def desk(self, ini=None, launch=True, without=()):
-        """without: X server extensions to leave out, e.g. ("RECORD",)."""
-        desk = Desk(ini, without=without)
+    def desk(self, ini=None, launch=True, without=(), a11y=False):
+        """without: X server extensions to leave out, e.g. ("RECORD",);
+        a11y: a session bus, for reading widgets through accessibility."""
+        desk = Desk(ini, without=without, a11y=a11y)
         self.addCleanup(desk.close)
         if launch:
             desk.launch()

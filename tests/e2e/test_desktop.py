@@ -3,8 +3,11 @@ lives in the portable layout, and its texts in the desktop's language."""
 
 import os
 import subprocess
+import sys
 
 from murel_e2e import EXIT_KEYS, PROGRAM, DeskTest, ini_text, wait_until
+
+MENU_TEXTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "menu_texts.py")
 
 
 def run_bare(*args, env=None):
@@ -55,22 +58,26 @@ class CommandLineTest(DeskTest):
 
 
 class LanguageTest(DeskTest):
-    """The dialog's title read from its window, reached through the menu's
-    accelerator for "settings", which works in both languages."""
+    """The menu's captions, read through accessibility, and the dialog's
+    title, read from its window, which the menu's accelerator for the
+    settings opens in both languages."""
 
-    CASES = [({"LANG": "en_US.UTF-8"}, "Settings"), ({"LANG": "ja_JP.UTF-8"}, "設定"),
-             ({"LANG": "C"}, "設定"), ({"LANG": "de_DE.UTF-8", "LANGUAGE": "ja"}, "設定")]
+    ENGLISH = (["Always Visible", "Settings", "Exit"], "Settings")
+    JAPANESE = (["常に表示(V)", "設定(S)", "Exit"], "設定")
+    CASES = [({"LANG": "en_US.UTF-8"}, ENGLISH), ({"LANG": "ja_JP.UTF-8"}, JAPANESE),
+             ({"LANG": "C"}, JAPANESE), ({"LANG": "de_DE.UTF-8", "LANGUAGE": "ja"}, JAPANESE)]
 
     def test_the_desktop_language_chooses_the_texts(self):
-        for env, title in self.CASES:
+        for env, (menu, title) in self.CASES:
             with self.subTest(env=env):
-                desk = self.desk(launch=False)
+                desk = self.desk(launch=False, a11y=True)
                 desk.launch(env=dict(env, LC_ALL=None, LC_MESSAGES=None,
                                      LANGUAGE=env.get("LANGUAGE")))
                 icon = desk.tray_icons()[0]
                 desk.mousemove(icon.x + icon.width // 2, icon.y + icon.height // 2)
                 desk.click(1)
                 wait_until(lambda: (m := desk.popup_menu()) and m.mapped, 5, "the tray menu")
+                self.assertEqual(desk.run(sys.executable, MENU_TEXTS).splitlines(), menu)
                 desk.run("xdotool", "key", "s")
                 dialog = wait_until(lambda: (d := desk.top_level(r"設定|Settings")) and d.mapped
                                     and d, 5, "the settings dialog")
