@@ -1,19 +1,22 @@
 #include "app/CommandLine.h"
 
-#include "platform/ProgramPath.h"
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
-
 #include <cstdio>
+
+#include "platform/ProgramPath.h"
 
 namespace {
 
 // Qt's own options, which QApplication takes off the command line later;
 // accepted here so that "murel -display :1" keeps working.
-const char* const QtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                      "display", "geometry", "style", "stylesheet", "title",
-                                      "session", "qwindowgeometry", "qwindowicon", "qwindowtitle"};
+const char* const QtValueOptions[] = {"platform",        "platformpluginpath",
+                                      "platformtheme",   "plugin",
+                                      "display",         "geometry",
+                                      "style",           "stylesheet",
+                                      "title",           "session",
+                                      "qwindowgeometry", "qwindowicon",
+                                      "qwindowtitle"};
 const char* const QtFlagOptions[] = {"reverse", "nograb", "dograb", "sync", "widgetcount"};
 
 void Print(FILE* Stream, const QString& Text) {

@@ -66,6 +66,10 @@ QString ConfigFilePath() {
   return UserConfigHome() + QStringLiteral("/murel/murel.ini");
 }
 
+QString SkinBrowseRoot() {
+  return ConfigFilePath() == PortableConfigFilePath() ? ProgramDir() : QStringLiteral("/");
+}
+
 QString InstalledDataDir() {
   return QDir::cleanPath(ProgramDir() + QStringLiteral(MUREL_DATA_FROM_BIN)) + QLatin1Char('/');
 }

@@ -22,6 +22,10 @@ QString UserConfigHome();
 // Where an installed copy keeps its shared data (skins), ending in "/":
 // share/murel/ beside the bin/ folder the program is in.
 QString InstalledDataDir();
+// Where the skin folder browser starts: the program's folder in the portable
+// layout; for an installed copy, whose sample skins lie in share/murel/ and
+// the user's own anywhere, the file system's root.
+QString SkinBrowseRoot();
 // The default skin folder: the program's own img/ when it exists, else the
 // installed sample skin, else (neither there) the program's img/ again.
 QString DefaultSkinDir();

@@ -48,7 +48,9 @@ QString Unquote(QString Value) {
 }  // namespace
 
 EIniWriteError::EIniWriteError(const QString& FullPath)
-    : std::runtime_error(QCoreApplication::translate("TIniFile", "%1 に書き込めません").arg(FullPath).toStdString()) {}
+    : std::runtime_error(QCoreApplication::translate("TIniFile", "%1 に書き込めません")
+                             .arg(FullPath)
+                             .toStdString()) {}
 
 TIniFile::TIniFile(const QString& Path) : Path(Path) {
   QFile File(Path);

@@ -159,7 +159,7 @@ void TForm_Setting::UpdateHideModeControls() {
 }
 
 void TForm_Setting::Button1Click() {
-  plBrowseFolder1->RootDir = ProgramDir();
+  plBrowseFolder1->RootDir = SkinBrowseRoot();
   if (!plBrowseFolder1->Execute()) return;
   QString Dir = plBrowseFolder1->Directory();
   if (!Dir.endsWith(QLatin1Char('/'))) Dir += QLatin1Char('/');

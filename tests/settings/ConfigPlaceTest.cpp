@@ -1,16 +1,16 @@
 // Where the configuration file and the default skin folder are: beside the
 // program in a folder of the user's own, in the user's configuration folder
 // for an installed copy.
-#include "platform/ProgramPath.h"
-#include "settings/Settings.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/ProgramPath.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -48,16 +48,18 @@ TEST_F(ConfigPlace, BesideAProgramOfTheUsersOwnElseTheUsersConfigurationFolder) 
   const struct {
     QString Program, Expected;
   } Cases[] = {
-      {App + "/murel", App + "/murel.ini"},     // the portable layout, first run
-      {App + "/vol.bin", App + "/vol.ini"},     // the extension is replaced
-      {Kept + "/murel", Kept + "/murel.ini"},   // an existing file is kept
-      {"/usr/bin/murel", Xdg},                   // root may write there: still not
+      {App + "/murel", App + "/murel.ini"},    // the portable layout, first run
+      {App + "/vol.bin", App + "/vol.ini"},    // the extension is replaced
+      {Kept + "/murel", Kept + "/murel.ini"},  // an existing file is kept
+      {"/usr/bin/murel", Xdg},                 // root may write there: still not
       {"/usr/local/bin/murel", Xdg},
       {"/opt/murel/murel", Xdg},
   };
   for (const auto& C : Cases) {
     SetProgramPath(C.Program);
     EXPECT_EQ(ConfigFilePath(), C.Expected) << C.Program.toStdString();
+    // The skin browser starts in the program's folder only where the file is.
+    EXPECT_EQ(SkinBrowseRoot(), C.Expected == Xdg ? "/" : ProgramDir()) << C.Program.toStdString();
   }
 }
 
