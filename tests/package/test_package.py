@@ -108,6 +108,7 @@ class PackageTest(DeskTest):
             pairs = parse_ini(f.read())
         self.assertEqual([k for k, _ in pairs], EXIT_KEYS)
         self.assertEqual(dict(pairs)["SkinDir"], SHARED)
+        self.assertFalse(os.path.exists("/usr/bin/murel.ini"), "root wrote beside the program")
 
         with open(ini, "w", encoding="utf-8") as f:
             f.write(ini_text(UseSkin=1))
