@@ -118,16 +118,16 @@ void TForm_murelMain::CreateComponents() {
   Timer_Wake->OnTimer = [this] { Timer_WakeTimer(); };
 
   PopupMenu1 = new QMenu(this);
-  PopUp_AlwaysShow = PopupMenu1->addAction(QStringLiteral("常に表示(&V)"));
+  PopUp_AlwaysShow = PopupMenu1->addAction(tr("常に表示(&V)"));
   PopUp_AlwaysShow->setCheckable(true);
   // A group of one gives the radio-style check mark; optional, so it can be
   // cleared again.
   auto* RadioStyle = new QActionGroup(PopupMenu1);
   RadioStyle->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   RadioStyle->addAction(PopUp_AlwaysShow);
-  Popup_Setting = PopupMenu1->addAction(QStringLiteral("設定(&S)"));
+  Popup_Setting = PopupMenu1->addAction(tr("設定(&S)"));
   PopupMenu1->addSeparator();
-  Exit1 = PopupMenu1->addAction(QStringLiteral("Exit"));
+  Exit1 = PopupMenu1->addAction(tr("Exit"));
   connect(PopUp_AlwaysShow, &QAction::triggered, this, [this] {
     // Qt has already flipped the mark; the handler flips it itself.
     PopUp_AlwaysShow->setChecked(!PopUp_AlwaysShow->isChecked());

@@ -65,6 +65,8 @@ void TForm_murelMain::FormCreate() {
   // 3: the configuration file.
   TPanelState State;
   Settings = DefaultSettings(ProgramDir());
+  // An installed copy has no img/ of its own: its sample skin is shared.
+  Settings.SkinDir = DefaultSkinDir();
   ReadSettings(ConfigFilePath(), Settings, State);
   PopUp_AlwaysShow->setChecked(State.AlwaysShow);
   SavedLeft = State.Left;

@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "app/CommandLine.h"
 #include "app/Unit_Main.h"
 #include "indicator/Unit_VolumeView.h"
 #include "platform/AlsaMixerDriver.h"
@@ -7,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/PulseMixerDriver.h"
 #include "platform/SingleInstance.h"
+#include "platform/Translation.h"
 #include "settings/Unit_Setting.h"
 
 #include <QApplication>
@@ -29,6 +31,7 @@ std::unique_ptr<TMixerDriver> MakeMixerDriver() {
 }  // namespace
 
 int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms) {
+  if (const std::optional<int> Status = HandleCommandLine(argc, argv)) return *Status;
   // A second copy ends at once, silently, before any window exists.
   TSingleInstanceLock Lock;
   if (!Lock.Acquire(QStringLiteral("Murel"))) return 0;
@@ -37,6 +40,7 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
   // The panel is often unmapped; only its Close() ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   RegisterFontSubstitutes();
+  InstallTranslation();
   if (BeforeForms) BeforeForms();
 
   const std::unique_ptr<TMixerDriver> Driver = MakeMixerDriver();

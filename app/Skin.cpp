@@ -28,7 +28,7 @@ QImage ReadBitmap(const QString& Path) {
 }
 
 QString BitmapError(const QString& Path) {
-  return QStringLiteral("%1 をビットマップとして読み込めません").arg(Path);
+  return TForm_murelMain::tr("%1 をビットマップとして読み込めません").arg(Path);
 }
 
 }  // namespace

@@ -1,20 +1,32 @@
 #include "mixer/Mixers.h"
 
+#include <QCoreApplication>
+
+namespace {
+struct TMessage {
+  uint32_t Code;
+  const char* Text;  // Japanese, the source of its translations
+};
+const TMessage Messages[] = {
+    {MMSYSERR_BADDEVICEID, QT_TRANSLATE_NOOP("EMixerError", "デバイスIDは不正です")},
+    {MMSYSERR_INVALHANDLE, QT_TRANSLATE_NOOP("EMixerError", "無効なハンドルです")},
+    {MMSYSERR_NODRIVER, QT_TRANSLATE_NOOP("EMixerError", "デバイスドライバがありません")},
+    {MMSYSERR_NOMEM,
+     QT_TRANSLATE_NOOP("EMixerError", "メモリを割り当てられないかメモリをロックできません")},
+    {MMSYSERR_INVALFLAG, QT_TRANSLATE_NOOP("EMixerError", "無効なフラグです")},
+    {MMSYSERR_INVALPARAM, QT_TRANSLATE_NOOP("EMixerError", "無効なパラメータです")},
+    {MIXERR_INVALLINE, QT_TRANSLATE_NOOP("EMixerError", "無効なラインです")},
+    {MIXERR_INVALCONTROL, QT_TRANSLATE_NOOP("EMixerError", "無効なコントロールです")},
+};
+}  // namespace
+
 EMixerError::EMixerError(const std::string& Message, uint32_t ErrorCode, TMixerCtrl* Ctrl)
     : std::runtime_error(Message), ErrorCode(ErrorCode), Ctrl(Ctrl) {}
 
 std::string MixerErrorText(uint32_t Code) {
-  switch (Code) {
-    case MMSYSERR_BADDEVICEID: return "デバイスIDは不正です";
-    case MMSYSERR_INVALHANDLE: return "無効なハンドルです";
-    case MMSYSERR_NODRIVER: return "デバイスドライバがありません";
-    case MMSYSERR_NOMEM: return "メモリを割り当てられないかメモリをロックできません";
-    case MMSYSERR_INVALFLAG: return "無効なフラグです";
-    case MMSYSERR_INVALPARAM: return "無効なパラメータです";
-    case MIXERR_INVALLINE: return "無効なラインです";
-    case MIXERR_INVALCONTROL: return "無効なコントロールです";
-    default: return "不明なエラー:" + std::to_string(Code);
-  }
+  for (const TMessage& M : Messages)
+    if (M.Code == Code) return QCoreApplication::translate("EMixerError", M.Text).toStdString();
+  return QCoreApplication::translate("EMixerError", "不明なエラー:%1").arg(Code).toStdString();
 }
 
 bool CheckMixerResult(uint32_t Code, bool RaiseOnError, TMixerCtrl* Ctrl) {

@@ -12,12 +12,16 @@ PACKAGES=(
   xvfb xauth openbox trayer xdotool x11-utils imagemagick
   # several monitors and Xft.dpi; a session bus and the StatusNotifierItem panels
   x11-xserver-utils dbus-daemon xfce4-panel lxqt-panel
+  # reading the program's menu through accessibility: AT-SPI
+  at-spi2-core gir1.2-atspi-2.0 python3-gi
   # sound: a private PulseAudio server reached through ALSA's default device
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   # and the same through PipeWire's pulse server, on a private D-Bus session bus
   pipewire wireplumber pipewire-pulse
   # Japanese user-interface texts
   fonts-ipafont-gothic
+  # the English translation (lupdate, lrelease) and the Debian package and its checks
+  qt6-tools-dev qt6-l10n-tools dpkg-dev fakeroot lintian appstream desktop-file-utils
 )
 
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |

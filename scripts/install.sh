@@ -42,12 +42,12 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
 fi
 cmake --build "$build" --target murel
-cmake --install "$build" --prefix "$prefix"
+cmake --install "$build" --prefix "$prefix" --component portable
 
 mkdir -p "$bin_dir" "$apps_dir"
 ln -sfn "$prefix/murel" "$launcher"
 entry() {  # entry FILE: the desktop entry, with absolute paths into PREFIX
-  sed -e "s|@EXEC@|\"$prefix/murel\"|" -e "s|@ICON@|$prefix/murel.svg|" \
+  sed -e "s|@MUREL_DESKTOP_EXEC@|\"$prefix/murel\"|" -e "s|@MUREL_DESKTOP_ICON@|$prefix/murel.svg|" \
     "$root/share/murel.desktop.in" >"$1"
 }
 entry "$apps_dir/murel.desktop"
@@ -65,11 +65,11 @@ fi
   if [ -f "$manifest" ]; then
     while IFS= read -r file; do [ ! -e "$file" ] || echo "$file"; done <"$manifest"
   fi
-  sed 's|/\./|/|g' "$build/install_manifest.txt"
+  sed 's|/\./|/|g' "$build/install_manifest_portable.txt"
   echo
   printf "%s\n" "${made[@]}"
 } | grep -v '^$' | sort -u >"$manifest"
 
 echo "Installed into $prefix; start it with: murel"
 case ":$PATH:" in *":$bin_dir:"*) ;; *) echo "($bin_dir is not in PATH: add it, or run $launcher)" ;; esac
-echo "Its configuration file will be $prefix/murel.ini."
+echo "Its $("$prefix/murel" --help | sed -n 's/^Configuration file: /configuration file will be /p')."

@@ -5,8 +5,10 @@
 # openbox and trayer as tray host.
 #
 #   session.sh start DIR [--audio[=SERVER]] [--x] [--size WxH] [--without EXTENSION]...
-#                        [--dbus] [--tray trayer|xfce|lxqt|none]
+#                        [--dbus] [--a11y] [--tray trayer|xfce|lxqt|none]
 #                                                       start, write DIR/env
+#                                   (--a11y: a session bus and the accessibility
+#                                    bus, so that tools can read the program's widgets)
 #   session.sh exec DIR -- CMD...                       run CMD inside it
 #   session.sh stop DIR                                 end what start began
 #   session.sh stop-audio DIR                           end the session's sound server
@@ -15,7 +17,8 @@
 #   session.sh add-sink DIR NAME                        another null sink NAME
 #   session.sh remove-sink DIR NAME                     remove the sink NAME
 #   session.sh restart-tray DIR                         end the tray host and start it again
-#   session.sh start-tray DIR NAME                      start a tray host later (trayer, xfce, lxqt)
+#   session.sh stop-tray DIR                            end the tray host
+#   session.sh start-tray DIR [NAME]                    start a tray host later (trayer, xfce, lxqt)
 #
 # --dbus gives the session a bus of its own; the panels xfce (xfce4-panel)
 # and lxqt (lxqt-panel) show StatusNotifierItems over it and need it.
@@ -202,12 +205,13 @@ remove_sink() {
 
 start() {
   local dir=$1; shift
-  local audio='' x=0 dbus=0 tray=trayer size=1920x1080x24 xargs=()
+  local audio='' x=0 dbus=0 a11y=0 tray=trayer size=1920x1080x24 xargs=()
   while [ $# -gt 0 ]; do
     case $1 in
       --audio) audio=${MUREL_AUDIO:-pulseaudio} ;;
       --audio=*) audio=${1#--audio=} ;;
       --x) x=1 ;;
+      --a11y) a11y=1 dbus=1 ;;
       --size) size="$2x24"; shift ;;
       --without) xargs+=(-extension "$2"); shift ;;
       --dbus) dbus=1 ;;
@@ -253,6 +257,10 @@ start() {
     start_audio "$dir"
   fi
 
+  if [ $a11y = 1 ]; then
+    echo "export QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1'" >>"$dir/env"
+  fi
+
   if [ $x = 1 ]; then
     # Xvfb picks a free display itself (-displayfd), so sessions started at
     # the same moment never race for one number.
@@ -268,6 +276,14 @@ start() {
     echo "openbox $!" >>"$dir/pids"
     wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || die "openbox did not start"
     [ "$tray" = none ] || start_tray "$dir" "$tray"
+  fi
+
+  if [ $a11y = 1 ]; then
+    # Qt joins the accessibility bus only when it is there at its start.
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/at-spi.log" 2>&1 &
+    echo "at-spi-bus-laun $!" >>"$dir/pids"  # its name as /proc cuts it
+    wait_for 10 sh -c 'xprop -root AT_SPI_BUS | grep -q unix:' ||
+      die "the accessibility bus did not start (see $dir/at-spi.log)"
   fi
 }
 
@@ -361,12 +377,12 @@ case ${1:-} in
   start) shift; [ $# -ge 1 ] || die "start needs a folder"; start "$@" ;;
   stop) shift; [ $# -ge 1 ] || die "stop needs a folder"; stop "$1" ;;
   start-tray)
-    shift; [ $# -ge 2 ] || die "start-tray needs a folder and a tray host"
+    shift; [ $# -ge 1 ] || die "start-tray needs a folder"
     dir=$(cd "$1" && pwd)
     # shellcheck disable=SC1091
     . "$dir/env"
-    start_tray "$dir" "$2" ;;
-  stop-audio|kill-audio|restart-audio|restart-tray|add-sink|remove-sink)
+    start_tray "$dir" "${2:-trayer}" ;;
+  stop-audio|kill-audio|restart-audio|restart-tray|stop-tray|add-sink|remove-sink)
     command=$1; shift; [ $# -ge 1 ] || die "$command needs a folder"
     dir=$(cd "$1" && pwd)
     # shellcheck disable=SC1091
@@ -379,6 +395,7 @@ case ${1:-} in
       kill-audio) stop_audio "$dir" KILL ;;
       restart-audio) stop_audio "$dir"; start_audio "$dir" ;;
       restart-tray) stop_one "$dir" trayer; start_tray "$dir" ;;
+      stop-tray) stop_one "$dir" trayer ;;
       add-sink) add_sink "$2" ;;
       remove-sink) remove_sink "$dir" "$2" ;;
     esac ;;
@@ -387,5 +404,5 @@ case ${1:-} in
     # shellcheck disable=SC1091
     . "$dir/env"
     exec "$@" ;;
-  *) die "usage: session.sh start|exec|stop|stop-audio|kill-audio|restart-audio|add-sink|remove-sink|restart-tray|start-tray DIR ..." ;;
+  *) die "usage: session.sh start|exec|stop|stop-audio|kill-audio|restart-audio|add-sink|remove-sink|restart-tray|stop-tray|start-tray DIR ..." ;;
 esac

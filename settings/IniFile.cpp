@@ -2,6 +2,8 @@
 // ones we do not own are written back exactly as they were read.
 #include "settings/IniFile.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -46,7 +48,9 @@ QString Unquote(QString Value) {
 }  // namespace
 
 EIniWriteError::EIniWriteError(const QString& FullPath)
-    : std::runtime_error((FullPath + QStringLiteral(" に書き込めません")).toStdString()) {}
+    : std::runtime_error(QCoreApplication::translate("TIniFile", "%1 に書き込めません")
+                             .arg(FullPath)
+                             .toStdString()) {}
 
 TIniFile::TIniFile(const QString& Path) : Path(Path) {
   QFile File(Path);
@@ -139,6 +143,8 @@ void TIniFile::UpdateFile() {
   const QString FullPath = QFileInfo(Path).absoluteFilePath();
   // A file we could not read would lose its other lines if we replaced it.
   if (Unreadable) throw EIniWriteError(FullPath);
+  // The user's configuration folder is made on the first write, as the file is.
+  QDir().mkpath(QFileInfo(Path).absolutePath());
   QSaveFile File(Path);
   File.setDirectWriteFallback(false);
   QByteArray Data;

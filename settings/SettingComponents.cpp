@@ -23,15 +23,15 @@ T* Named(T* Control, const char* Name) {
   return Control;
 }
 
-QLabel* MakeLabel(QWidget* Parent, const char* Text, int X, int Y) {
-  auto* Label = new QLabel(QString::fromUtf8(Text), Parent);
+QLabel* MakeLabel(QWidget* Parent, const QString& Text, int X, int Y) {
+  auto* Label = new QLabel(Text, Parent);
   Label->move(X, Y);
   Label->adjustSize();
   return Label;
 }
 
-QCheckBox* MakeCheckBox(QWidget* Parent, const char* Text, QRect Place) {
-  auto* Box = new QCheckBox(QString::fromUtf8(Text), Parent);
+QCheckBox* MakeCheckBox(QWidget* Parent, const QString& Text, QRect Place) {
+  auto* Box = new QCheckBox(Text, Parent);
   Box->setGeometry(Place);
   return Box;
 }
@@ -48,8 +48,8 @@ QSlider* MakeTrackBar(QWidget* Parent, QRect Place, int Min, int Max) {
   return Bar;
 }
 
-QGroupBox* MakeGroupBox(QWidget* Parent, const char* Caption, QRect Place) {
-  auto* Box = new QGroupBox(QString::fromUtf8(Caption), Parent);
+QGroupBox* MakeGroupBox(QWidget* Parent, const QString& Caption, QRect Place) {
+  auto* Box = new QGroupBox(Caption, Parent);
   Box->setGeometry(Place);
   return Box;
 }
@@ -61,54 +61,54 @@ void FitWidth(QWidget* Control, int Needed) {
 }  // namespace
 
 void TForm_Setting::CreateComponents() {
-  setWindowTitle(QStringLiteral("設定"));
+  setWindowTitle(tr("設定"));
   QFont Font(QStringLiteral("ＭＳ Ｐゴシック"));
   Font.setPixelSize(12);
   setFont(Font);
   setFixedSize(278, 492);
 
-  GroupBox1 = Named(MakeGroupBox(this, "通常モード", {8, 8, 261, 201}), "GroupBox1");
-  Label1 = Named(MakeLabel(GroupBox1, "表示するまでの時間", 16, 24), "Label1");
-  Label_ViewTime = Named(MakeLabel(GroupBox1, "[0.0秒]", 128, 24), "Label_ViewTime");
+  GroupBox1 = Named(MakeGroupBox(this, tr("通常モード"), {8, 8, 261, 201}), "GroupBox1");
+  Label1 = Named(MakeLabel(GroupBox1, tr("表示するまでの時間"), 16, 24), "Label1");
+  Label_ViewTime = Named(MakeLabel(GroupBox1, tr("[0.0秒]"), 128, 24), "Label_ViewTime");
   TrackBar_ShowTime = Named(MakeTrackBar(GroupBox1, {12, 40, 150, 33}, 0, 10), "TrackBar_ShowTime");
-  Label2 = Named(MakeLabel(GroupBox1, "非表示までの時間", 16, 80), "Label2");
-  Label_HideTime = Named(MakeLabel(GroupBox1, "[0.0秒]", 128, 80), "Label_HideTime");
+  Label2 = Named(MakeLabel(GroupBox1, tr("非表示までの時間"), 16, 80), "Label2");
+  Label_HideTime = Named(MakeLabel(GroupBox1, tr("[0.0秒]"), 128, 80), "Label_HideTime");
   TrackBar_HideTime = Named(MakeTrackBar(GroupBox1, {12, 96, 150, 33}, 0, 10), "TrackBar_HideTime");
   RadioGroup_WindowPos = Named(
-      new TRadioGroup(QStringLiteral("表示位置"), {QStringLiteral("左上"), QStringLiteral("右上")}, GroupBox1),
+      new TRadioGroup(tr("表示位置"), {tr("左上"), tr("右上")}, GroupBox1),
       "RadioGroup_WindowPos");
   RadioGroup_WindowPos->setGeometry(180, 40, 69, 69);
   RadioGroup_WindowPos->SetItemIndex(0);
-  CheckBox_OnCtrl = Named(MakeCheckBox(GroupBox1, "Ctrlキーが押されている時だけ操作する", {12, 136, 221, 17}),
+  CheckBox_OnCtrl = Named(MakeCheckBox(GroupBox1, tr("Ctrlキーが押されている時だけ操作する"), {12, 136, 221, 17}),
                           "CheckBox_OnCtrl");
-  CheckBox_UseSkin = Named(MakeCheckBox(GroupBox1, "他のスキンを使用する", {12, 156, 133, 17}), "CheckBox_UseSkin");
-  Button1 = Named(new QPushButton(QStringLiteral("参照"), GroupBox1), "Button1");
+  CheckBox_UseSkin = Named(MakeCheckBox(GroupBox1, tr("他のスキンを使用する"), {12, 156, 133, 17}), "CheckBox_UseSkin");
+  Button1 = Named(new QPushButton(tr("参照"), GroupBox1), "Button1");
   Button1->setGeometry(152, 154, 45, 21);
-  CheckBox_AlwaysShow = Named(MakeCheckBox(GroupBox1, "常に表示する", {12, 176, 93, 17}), "CheckBox_AlwaysShow");
+  CheckBox_AlwaysShow = Named(MakeCheckBox(GroupBox1, tr("常に表示する"), {12, 176, 93, 17}), "CheckBox_AlwaysShow");
 
-  GroupBox2 = Named(MakeGroupBox(this, "  ", {8, 216, 261, 237}), "GroupBox2");
+  GroupBox2 = Named(MakeGroupBox(this, QStringLiteral("  "), {8, 216, 261, 237}), "GroupBox2");
   // Stands on GroupBox2's top edge as its title, so it must hide the line.
-  CheckBox_HideMode = Named(MakeCheckBox(this, "非表示モード", {20, 214, 85, 17}), "CheckBox_HideMode");
+  CheckBox_HideMode = Named(MakeCheckBox(this, tr("非表示モード"), {20, 214, 85, 17}), "CheckBox_HideMode");
   CheckBox_HideMode->setAutoFillBackground(true);
-  GroupBox3 = Named(MakeGroupBox(GroupBox2, "使用するキー", {12, 24, 85, 85}), "GroupBox3");
-  Label3 = Named(MakeLabel(GroupBox3, "Ctrl", 12, 20), "Label3");
-  CheckBox_UseShift = Named(MakeCheckBox(GroupBox3, "+ Shift", {12, 34, 53, 17}), "CheckBox_UseShift");
-  CheckBox_UseAlt = Named(MakeCheckBox(GroupBox3, "+ Alt", {12, 54, 49, 17}), "CheckBox_UseAlt");
-  Label4 = Named(MakeLabel(GroupBox2, "音量が１変化する距離(Pixel)", 104, 20), "Label4");
+  GroupBox3 = Named(MakeGroupBox(GroupBox2, tr("使用するキー"), {12, 24, 85, 85}), "GroupBox3");
+  Label3 = Named(MakeLabel(GroupBox3, QStringLiteral("Ctrl"), 12, 20), "Label3");
+  CheckBox_UseShift = Named(MakeCheckBox(GroupBox3, QStringLiteral("+ Shift"), {12, 34, 53, 17}), "CheckBox_UseShift");
+  CheckBox_UseAlt = Named(MakeCheckBox(GroupBox3, QStringLiteral("+ Alt"), {12, 54, 49, 17}), "CheckBox_UseAlt");
+  Label4 = Named(MakeLabel(GroupBox2, tr("音量が１変化する距離(Pixel)"), 104, 20), "Label4");
   TrackBar_VolumeDistance =
       Named(MakeTrackBar(GroupBox2, {100, 36, 133, 33}, 1, 30), "TrackBar_VolumeDistance");
-  Label_VolumeDistance = Named(MakeLabel(GroupBox2, "00", 236, 40), "Label_VolumeDistance");
+  Label_VolumeDistance = Named(MakeLabel(GroupBox2, QStringLiteral("00"), 236, 40), "Label_VolumeDistance");
   CheckBox_ShowValue =
-      Named(MakeCheckBox(GroupBox2, "ボリュームだけ表示する", {108, 72, 141, 17}), "CheckBox_ShowValue");
+      Named(MakeCheckBox(GroupBox2, tr("ボリュームだけ表示する"), {108, 72, 141, 17}), "CheckBox_ShowValue");
   CheckBox_UseHotKey =
-      Named(MakeCheckBox(GroupBox2, "+ ↑↓キーでも調節可", {108, 92, 137, 17}), "CheckBox_UseHotKey");
+      Named(MakeCheckBox(GroupBox2, tr("+ ↑↓キーでも調節可"), {108, 92, 137, 17}), "CheckBox_UseHotKey");
   CheckBox_UseHotKeyMute =
-      Named(MakeCheckBox(GroupBox2, "+ Mキーでミュート", {108, 112, 113, 17}), "CheckBox_UseHotKeyMute");
-  RadioGroup_MouseDirection = Named(new TRadioGroup(QStringLiteral("カーソル移動"),
-                                                    {QStringLiteral("左移動 : 音量小　右移動 : 音量大"),
-                                                     QStringLiteral("左移動 : 音量大　右移動 : 音量小"),
-                                                     QStringLiteral("上移動 : 音量小　下移動 : 音量大"),
-                                                     QStringLiteral("上移動 : 音量大　下移動 : 音量小")},
+      Named(MakeCheckBox(GroupBox2, tr("+ Mキーでミュート"), {108, 112, 113, 17}), "CheckBox_UseHotKeyMute");
+  RadioGroup_MouseDirection = Named(new TRadioGroup(tr("カーソル移動"),
+                                                    {tr("左移動 : 音量小　右移動 : 音量大"),
+                                                     tr("左移動 : 音量大　右移動 : 音量小"),
+                                                     tr("上移動 : 音量小　下移動 : 音量大"),
+                                                     tr("上移動 : 音量大　下移動 : 音量小")},
                                                     GroupBox2),
                                     "RadioGroup_MouseDirection");
   RadioGroup_MouseDirection->setGeometry(12, 132, 209, 93);
@@ -130,6 +130,9 @@ void TForm_Setting::CreateComponents() {
   // to the right instead, keeping its place and height.
   for (QCheckBox* Box : findChildren<QCheckBox*>()) FitWidth(Box, Box->sizeHint().width());
   for (TRadioGroup* Group : findChildren<TRadioGroup*>()) FitWidth(Group, Group->minimumSizeHint().width());
+  // A button's style minimum would widen even "参照": only its text counts.
+  for (QPushButton* Button : findChildren<QPushButton*>())
+    FitWidth(Button, Button->fontMetrics().horizontalAdvance(Button->text()) + 12);
 
   // Focus order; a radio group takes the focus on its selected item.
   QList<QWidget*> Order = {TrackBar_ShowTime, TrackBar_HideTime};

@@ -26,7 +26,9 @@ void SetLabelText(QLabel* Label, const QString& Text) {
   Label->adjustSize();
 }
 
-QString DelayText(int Position) { return QString::asprintf("[%1.1f秒]", Position / 10.0); }
+QString DelayText(int Position) {
+  return QString::asprintf(TForm_Setting::tr("[%1.1f秒]").toUtf8().constData(), Position / 10.0);
+}
 
 }  // namespace
 
@@ -157,7 +159,7 @@ void TForm_Setting::UpdateHideModeControls() {
 }
 
 void TForm_Setting::Button1Click() {
-  plBrowseFolder1->RootDir = ProgramDir();
+  plBrowseFolder1->RootDir = SkinBrowseRoot();
   if (!plBrowseFolder1->Execute()) return;
   QString Dir = plBrowseFolder1->Directory();
   if (!Dir.endsWith(QLatin1Char('/'))) Dir += QLatin1Char('/');

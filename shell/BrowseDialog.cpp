@@ -46,8 +46,8 @@ TBrowseDialog::TBrowseDialog(QWidget* Parent, const QString& Root, bool IncludeF
       FStatus(new QLabel(this)),
       FTree(new QTreeView(this)),
       FOK(new QPushButton("OK", this)),
-      FCancel(new QPushButton("キャンセル", this)) {
-  setWindowTitle("フォルダの参照");
+      FCancel(new QPushButton(tr("キャンセル"), this)) {
+  setWindowTitle(tr("フォルダの参照"));
   setSizeGripEnabled(true);
   FTitle->setObjectName(BrowseTitleName);
   FStatus->setObjectName(BrowseStatusName);

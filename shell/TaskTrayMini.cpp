@@ -45,6 +45,17 @@ QString CutTip(const QString& Tip) {
   return Tip.left(Units);
 }
 
+// Without a tray host the icon waits for one (the icon docks when a host
+// takes the tray selection); said once, so a desktop without any tray does
+// not fill the log.
+void ReportMissingTray() {
+  static bool Reported = false;
+  if (Reported || QSystemTrayIcon::isSystemTrayAvailable()) return;
+  Reported = true;
+  qInfo("%s: no system tray yet; the icon will appear when one starts",
+        qPrintable(QCoreApplication::applicationName()));
+}
+
 }  // namespace
 
 TMyCallback::TMyCallback(QWidget* Owner) : QWidget(Owner) {
@@ -195,6 +206,7 @@ void TTaskTrayMini::SetIcon(uint8_t Mode, const QIcon& Icon, const QString& Tip)
     case NIM_ADD:
       FShown = true;
       ChooseHost();
+      if (!FNotifierItem || !FNotifierItem->HostRegistered()) ReportMissingTray();
       break;
     case NIM_MODIFY:
       ChooseHost();

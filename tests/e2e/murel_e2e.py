@@ -117,7 +117,8 @@ class Image:
 class Desk:
     """A private desktop with the program copied into a folder of its own."""
 
-    def __init__(self, ini=None, program=None, without=(), size=None, dbus=False, tray=None):
+    def __init__(self, ini=None, program=None, without=(), size=None, dbus=False, tray=None,
+                 a11y=False):
         self.program_source = program or PROGRAM
         self.tmp = tempfile.mkdtemp(prefix="murel-e2e-")
         self.session = os.path.join(self.tmp, "session")
@@ -143,6 +144,8 @@ class Desk:
                 options += ["--size", "%dx%d" % size]
             if dbus:
                 options.append("--dbus")
+            if a11y:
+                options.append("--a11y")
             if tray:
                 options += ["--tray", tray]
             subprocess.run([SESSION, "start", self.session, "--audio=" + AUDIO, "--x", *options],
@@ -168,10 +171,16 @@ class Desk:
 
     # --- processes -------------------------------------------------------
 
-    def launch(self, wait=True):
-        """Starts a copy of the program; with wait, until its tray icon docks."""
+    def launch(self, wait=True, env=None):
+        """Starts a copy of the program; with wait, until its tray icon docks.
+        env: variables to set (None unsets) for the program alone."""
         log = open(os.path.join(self.tmp, "murel-%d.log" % len(self.procs)), "wb")
-        proc = subprocess.Popen([self.program], cwd=self.app_dir, env=self.env,
+        program_env = dict(self.env)
+        for name, value in (env or {}).items():
+            program_env.pop(name, None)
+            if value is not None:
+                program_env[name] = value
+        proc = subprocess.Popen([self.program], cwd=self.app_dir, env=program_env,
                                 stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
         log.close()
         self.procs.append(proc)
@@ -394,11 +403,13 @@ class Desk:
 class DeskTest(unittest.TestCase):
     """A test case whose desk is closed whatever the outcome."""
 
-    def desk(self, ini=None, launch=True, without=(), size=None, dbus=False, tray=None):
+    def desk(self, ini=None, launch=True, without=(), size=None, dbus=False, tray=None,
+             a11y=False):
         """without: X server extensions to leave out, e.g. ("RECORD",);
         size: the X screen's (width, height) instead of SCREEN; dbus: a
-        session bus; tray: the tray host (trayer, xfce, lxqt or none)."""
-        desk = Desk(ini, without=without, size=size, dbus=dbus, tray=tray)
+        session bus; tray: the tray host (trayer, xfce, lxqt or none); a11y:
+        a session bus and the accessibility bus, for reading widgets."""
+        desk = Desk(ini, without=without, size=size, dbus=dbus, tray=tray, a11y=a11y)
         self.addCleanup(desk.close)
         if launch:
             desk.launch()

@@ -3,6 +3,7 @@ the real program, with trayer as the tray host."""
 
 import os
 import subprocess
+import time
 
 from murel_e2e import EXIT_KEYS, SESSION, DeskTest, ini_text, wait_until
 
@@ -85,3 +86,21 @@ class TrayTest(DeskTest):
         self.assertEqual(desk.tray_icons(), [])
         self.assertTrue(os.path.exists(desk.ini_path))
         self.assertEqual([k for k, _ in desk.read_ini_pairs()], EXIT_KEYS)
+
+    def test_a_tray_host_that_starts_3_s_later_gets_the_icon(self):
+        desk = self.desk(launch=False)
+        subprocess.run([SESSION, "stop-tray", desk.session], check=True,
+                       stdout=subprocess.DEVNULL)
+        proc = desk.launch(wait=False)
+        # Without a tray the corner works all the same.
+        wait_until(lambda: "tray" in desk.log(proc), 5, "the log line about the missing tray")
+        desk.mousemove(0, 0)
+        wait_until(desk.panel_shown, 5, "the panel to open")
+        desk.mousemove(600, 400)
+        time.sleep(3)
+        self.assertIsNone(proc.poll(), "murel ended without a tray: %s" % desk.log(proc))
+        subprocess.run([SESSION, "start-tray", desk.session], check=True,
+                       stdout=subprocess.DEVNULL)
+        wait_until(lambda: desk.tray_icons(proc.pid), 10, "the icon in the late tray")
+        self.open_menu(desk)
+        self.assertEqual(desk.log(proc).count("tray"), 1, desk.log(proc))

@@ -1,0 +1,121 @@
+"""The Debian package from scripts/package.sh: lintian finds no error, it
+installs, upgrades over itself, runs from /usr/bin with its configuration
+in $XDG_CONFIG_HOME and the installed sample skin, and its removal leaves
+nothing in /usr."""
+
+import os
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+
+from murel_e2e import EXIT_KEYS, ROOT, DeskTest, ini_text, parse_ini, wait_until
+
+PACKAGE = os.path.join(ROOT, "scripts", "package.sh")
+SHARED = "/usr/share/murel/img/"
+
+
+def bmp_size(path):
+    with open(path, "rb") as f:
+        width, height = struct.unpack("<ii", f.read(26)[18:26])
+    return width, abs(height)
+
+
+def dpkg(*args):
+    """dpkg, waiting while another package tool holds its lock."""
+    deadline = time.monotonic() + 120
+    while True:
+        done = subprocess.run(["dpkg", *args], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              stdin=subprocess.DEVNULL)
+        text = done.stdout.decode(errors="replace")
+        if done.returncode == 0 or "lock" not in text or time.monotonic() > deadline:
+            return done.returncode, text
+        time.sleep(1)
+
+
+def installed_version():
+    done = subprocess.run(["dpkg-query", "-W", "-f=${Status} ${Version}", "murel"],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    text = done.stdout.decode()
+    return text.split()[-1] if text.startswith("install ok installed") else None
+
+
+@unittest.skipUnless(os.geteuid() == 0, "installing a package needs root")
+class PackageTest(DeskTest):
+    def build(self, out, revision):
+        env = dict(os.environ, MUREL_DEB_REVISION=str(revision))
+        done = subprocess.run([PACKAGE, out], env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, check=True)
+        return done.stdout.decode().strip().splitlines()[-1]
+
+    def install(self, deb):
+        status, text = dpkg("-i", deb)
+        self.assertEqual(status, 0, text)
+
+    def test_build_check_install_run_upgrade_and_remove(self):
+        if installed_version() is not None:
+            self.skipTest("a murel package is installed already; not ours to remove")
+        out = tempfile.mkdtemp(prefix="murel-deb-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", out])
+        first, second = self.build(out, 1), self.build(out, 2)
+
+        lint = subprocess.run(["lintian", "--fail-on", "error", first], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT)
+        self.assertEqual(lint.returncode, 0, lint.stdout.decode(errors="replace"))
+
+        self.addCleanup(dpkg, "--purge", "murel")
+        self.install(first)
+        files = subprocess.run(["dpkg", "-L", "murel"], stdout=subprocess.PIPE,
+                               check=True).stdout.decode().split()
+        for check in (["appstreamcli", "validate", "--no-net",
+                       "/usr/share/metainfo/org.murel.Murel.metainfo.xml"],
+                      ["desktop-file-validate", "/usr/share/applications/murel.desktop"]):
+            done = subprocess.run(check, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace"))
+        self.install(second)
+        self.assertTrue(installed_version().endswith("-2"))
+
+        self.run_installed()
+
+        status, text = dpkg("--remove", "murel")
+        self.assertEqual(status, 0, text)
+        self.assertIsNone(installed_version())
+        left = [f for f in files if f.startswith("/usr/") and os.path.lexists(f)
+                and not os.path.isdir(f)]
+        self.assertEqual(left, [])
+        self.assertFalse(os.path.exists("/usr/share/murel"))
+
+    def run_installed(self):
+        """/usr/bin/murel in a private desktop: the panel at the corner, the
+        configuration at exit in $XDG_CONFIG_HOME, the shared sample skin."""
+        desk = self.desk(launch=False)
+        desk.program = "/usr/bin/murel"
+        xdg = os.path.join(desk.tmp, "config")
+        ini = os.path.join(xdg, "murel", "murel.ini")
+        env = {"XDG_CONFIG_HOME": xdg}
+
+        done = subprocess.run([desk.program, "--help"], stdout=subprocess.PIPE, check=True,
+                              env=dict(os.environ, XDG_CONFIG_HOME=xdg, DISPLAY=""))
+        self.assertIn("Configuration file: %s" % ini, done.stdout.decode())
+
+        desk.launch(env=env)
+        desk.mousemove(0, 0)
+        self.assertPanelAt(desk, (0, 0, 256, 78))
+        self.assertEqual(desk.stop_program(signal.SIGTERM), 0)
+        with open(ini, encoding="utf-8") as f:
+            pairs = parse_ini(f.read())
+        self.assertEqual([k for k, _ in pairs], EXIT_KEYS)
+        self.assertEqual(dict(pairs)["SkinDir"], SHARED)
+        self.assertFalse(os.path.exists("/usr/bin/murel.ini"), "root wrote beside the program")
+
+        with open(ini, "w", encoding="utf-8") as f:
+            f.write(ini_text(UseSkin=1))
+        desk.proc = None
+        desk.launch(env=env)
+        desk.mousemove(600, 400)
+        desk.mousemove(0, 0)
+        self.assertPanelAt(desk, (0, 0) + bmp_size(SHARED + "BackGround.bmp"))
+        self.assertEqual(desk.stop_program(), 0)
+        self.assertNotIn("Error", desk.log())
