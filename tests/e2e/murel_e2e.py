@@ -328,6 +328,18 @@ class Desk:
         found = self.windows(name_pattern)
         return found[0] if found else None
 
+    def resting_top_level(self, name_pattern, timeout=5):
+        """The mapped top-level window once its place has held for 0.3 s: a
+        dialog may still be moved to its centre just after it appears."""
+        places = []
+
+        def at_rest():
+            w = self.top_level(name_pattern)
+            places.append(w.geometry if w and w.mapped else None)
+            return len(places) > 3 and places[-1] and places[-1] == places[-4] and w
+
+        return wait_until(at_rest, timeout, "%s at rest" % name_pattern, interval=0.1)
+
     def panel(self):
         """The panel: titled "Murel", or the volume number in hidden mode."""
         return self.top_level(r"Murel|-?\d+")

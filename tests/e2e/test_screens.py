@@ -146,9 +146,7 @@ class TwoMonitorTest(DeskTest):
         desk.click(1)
         wait_until(lambda: (m := desk.popup_menu()) and m.mapped, 5, "the tray menu")
         desk.run("xdotool", "key", "s")
-        dialog = wait_until(lambda: (d := desk.top_level("設定")) and d.mapped and d, 5,
-                            "the settings dialog")
-        time.sleep(0.3)
+        dialog = desk.resting_top_level("設定")
         desk.mousemove(dialog.x + 182, dialog.y + 172)  # its "参照" button
         desk.click(1)
 

@@ -101,8 +101,7 @@ class SoundTest(DeskTest):
         desk.click(1)
         wait_until(lambda: (m := desk.popup_menu()) and m.mapped, 5, "the tray menu")
         desk.run("xdotool", "key", "s")
-        dialog = wait_until(lambda: (d := desk.top_level("設定")) and d.mapped and d, 5,
-                            "the settings dialog")
+        dialog = desk.resting_top_level("設定")
         row = TOP + 38  # a meter row without strokes: black but for the bar
 
         def light_columns():

@@ -64,7 +64,7 @@ class TrayTest(DeskTest):
                        "the settings dialog")
         dialogs = [w for w in desk.tree() if w.name == DIALOG_TITLE]
         self.assertEqual(len(dialogs), 1)
-        dialog = dialogs[0]
+        dialog = desk.resting_top_level(DIALOG_TITLE)
         desk.mousemove(dialog.x + OK_BUTTON[0], dialog.y + OK_BUTTON[1])
         desk.click(1)
         wait_until(lambda: not desk.top_level(DIALOG_TITLE).mapped, 5, "the dialog to close")
