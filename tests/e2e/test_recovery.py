@@ -62,7 +62,7 @@ class RecoveryTest(DeskTest):
     def test_a_restarted_server_is_followed_without_a_restart(self):
         desk = self.start()
         for round, percent in enumerate((45, 55, 65)):
-            self.audio(desk, "stop-audio")
+            self.audio(desk, "kill-audio")
             self.wait_title(desk, "-1")
             if round == 0:
                 self.assertIdle(desk, 3)
