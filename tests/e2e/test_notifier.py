@@ -41,8 +41,17 @@ class NotifierTest(DeskTest):
         return {w.id: w for w in desk.tree()
                 if w.parent is None and w.width > 40 and w.height > 40 and desk.is_mapped(w)}
 
+    def icon_drawn(self, desk):
+        """Whether the host has drawn an icon at icon_point: a registered
+        item may not be on screen yet, and a click beside it opens the
+        panel's own menu."""
+        x, y = self.icon_point(desk)
+        image = desk.screenshot()
+        return len({image.pixel(x + dx, y + dy) for dx in range(-8, 8) for dy in range(-8, 8)}) > 3
+
     def right_click_menu(self, desk):
         """Right-clicks the icon; the menu window the host opens."""
+        wait_until(lambda: self.icon_drawn(desk), 10, "the icon drawn in the panel")
         before = self.mapped_tops(desk)
         desk.mousemove(*self.icon_point(desk))
         desk.click(3)
