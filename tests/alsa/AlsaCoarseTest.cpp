@@ -1,7 +1,7 @@
 // The ALSA driver on a coarse control device (0..31, the murel_coarse test
 // plugin beside this file), and that device itself. A second control handle
 // in the same process stands for another program.
-#include "EventLoop.h"
+#include "common/EventLoop.h"
 #include "common/NotifyTable.h"
 #include "mixer/Mixers.h"
 #include "platform/AlsaMixerDriver.h"

@@ -1,14 +1,14 @@
 // The mixer over the real ALSA "default" device, inside a private sound
 // server (PulseAudio or PipeWire's pulse server) with a null sink (see
 // CMakeLists.txt); outside changes by pactl.
-#include "EventLoop.h"
+#include "alsa/Pactl.h"
+#include "common/EventLoop.h"
 #include "common/NotifyTable.h"
 #include "fakes/CountingMixerDriver.h"
 #include "mixer/Mixers.h"
 #include "platform/AlsaMixerDriver.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -16,14 +16,6 @@
 #include <ctime>
 
 namespace {
-
-QString Pactl(const QStringList& Args) {
-  QProcess P;
-  P.start("pactl", Args);
-  P.waitForFinished(10000);
-  EXPECT_EQ(P.exitCode(), 0) << Args.join(' ').toStdString();
-  return QString::fromUtf8(P.readAllStandardOutput());
-}
 
 class AlsaMixer : public ::testing::Test {
  protected:

@@ -1,40 +1,16 @@
 // The mixer over the sound server's own protocol, inside the session's
 // private server with its null sink (see CMakeLists.txt); outside changes
 // by pactl, the way another program makes them.
+#include "alsa/Pactl.h"
+#include "common/EventLoop.h"
 #include "common/NotifyTable.h"
 #include "mixer/Mixers.h"
 #include "platform/PulseMixerDriver.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Pactl(const QStringList& Args) {
-  QProcess P;
-  P.start("pactl", Args);
-  P.waitForFinished(10000);
-  EXPECT_EQ(P.exitCode(), 0) << Args.join(' ').toStdString();
-  return QString::fromUtf8(P.readAllStandardOutput()).trimmed();
-}
-
-template <class F>
-bool WaitFor(F&& Done, int TimeoutMs = 3000) {
-  QElapsedTimer T;
-  T.start();
-  while (!Done()) {
-    if (T.elapsed() > TimeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
-void Spin(int Ms) { WaitFor([] { return false; }, Ms); }
 
 // Percent per channel of a sink, as pactl shows it.
 std::vector<int> Percents(const QString& Sink) {

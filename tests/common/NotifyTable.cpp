@@ -1,10 +1,9 @@
 #include "common/NotifyTable.h"
 
+#include "common/EventLoop.h"
 #include "mixer/Mixers.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -18,14 +17,6 @@ struct TEvent {
 
 void PrintTo(const TEvent& E, std::ostream* Out) { *Out << "{" << E.Ctrl << ", " << E.Volume << "}"; }
 
-void Spin(int Ms) {
-  QElapsedTimer T;
-  T.start();
-  do {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (Ms > 0) QThread::msleep(1);
-  } while (T.elapsed() < Ms);
-}
 }  // namespace
 
 void RunNotifyTable(TNotifyHarness& Harness) {
