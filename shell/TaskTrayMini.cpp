@@ -76,13 +76,14 @@ void TMyCallback::HandleCallback(intptr_t WParam, intptr_t LParam) {
   TTaskTrayMini* Tray = FTray;
   const QPoint Cursor = Platform().GetCursorPos();
 
-  // A copy, so that a handler may reassign its own event.
+  // A copy, so that a handler may reassign its own event. No event loop
+  // runs in here: what a handler or the menu starts happens once the click
+  // has been handled, never nested inside it.
   auto Fire = [&](TMouseEvent Handler, bool Enabled, TMouseButton Button,
                   TShiftStateMember State) {
     if (!Handler || !Enabled) return;
     BringOwnerForward(Tray);
     CallHandler([&] { Handler(Tray, Button, TShiftState{State}, Cursor.x(), Cursor.y()); });
-    QCoreApplication::processEvents();
   };
 
   switch (LParam) {
@@ -96,7 +97,6 @@ void TMyCallback::HandleCallback(intptr_t WParam, intptr_t LParam) {
       if (QMenu* Menu = Tray->PopupMenuR()) {
         BringOwnerForward(Tray);
         Menu->popup(Cursor);
-        QCoreApplication::processEvents();
       }
       break;
     case WM_MBUTTONDOWN:
