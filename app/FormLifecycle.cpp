@@ -5,6 +5,7 @@
 #include "app/Unit_Main.h"
 #include "mixer/Mixers.h"
 #include "platform/ErrorBox.h"
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/ProgramPath.h"
 #include "platform/QuitSignals.h"
@@ -52,6 +53,12 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
       nullptr);
   RawInput = Platform().WatchRawInput([this] { Wake(); });
   if (RawInput) Warps = Platform().WatchWarps([this] { Wake(); });
+  if (!RawInput)
+    qCInfo(lcInput) << "no raw input events (no X11 display with X Input 2): the tick runs every"
+                    << Timer1->Interval() << "ms";
+  else if (!Warps)
+    qCInfo(lcInput) << "pointer warps cannot be watched (the X server refuses RECORD): the pointer"
+                    << "is polled every" << Timer_Wake->Interval() << "ms while the tick sleeps";
 }
 
 TForm_murelMain::~TForm_murelMain() = default;

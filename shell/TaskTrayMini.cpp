@@ -1,11 +1,11 @@
 #include "shell/TaskTrayMini.h"
 
 #include "platform/ErrorBox.h"
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/ProgramPath.h"
 #include "shell/StatusNotifierItem.h"
 
-#include <QCoreApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -52,8 +52,7 @@ void ReportMissingTray() {
   static bool Reported = false;
   if (Reported || QSystemTrayIcon::isSystemTrayAvailable()) return;
   Reported = true;
-  qInfo("%s: no system tray yet; the icon will appear when one starts",
-        qPrintable(QCoreApplication::applicationName()));
+  qCWarning(lcTray) << "no system tray yet; the icon will appear when one starts";
 }
 
 }  // namespace
