@@ -161,7 +161,8 @@ void TIniFile::UpdateFile() {
   const QString FullPath = QFileInfo(Path).absoluteFilePath();
   // A file we could not read would lose its other lines if we replaced it.
   if (Unreadable)
-    Refuse(FullPath, QStringLiteral("it could not be read; replacing it would lose its other lines"));
+    Refuse(FullPath,
+           QStringLiteral("it could not be read; replacing it would lose its other lines"));
   // The user's configuration folder is made on the first write, as the file is.
   QDir().mkpath(QFileInfo(Path).absolutePath());
   QSaveFile File(Path);

@@ -93,7 +93,8 @@ class TrayTest(DeskTest):
                        stdout=subprocess.DEVNULL)
         proc = desk.launch(wait=False)
         # Without a tray the corner works all the same.
-        wait_until(lambda: "murel.tray:" in desk.log(proc), 5, "the log line about the missing tray")
+        wait_until(lambda: "murel.tray:" in desk.log(proc), 5,
+                   "the log line about the missing tray")
         desk.mousemove(0, 0)
         wait_until(desk.panel_shown, 5, "the panel to open")
         desk.mousemove(600, 400)

@@ -165,7 +165,8 @@ TEST(IniFileWrite, RefusalsAreLoggedOncePerChange) {
   qInstallMessageHandler(Previous);
   QLoggingCategory::setFilterRules({});
   ASSERT_EQ(SettingsLog.size(), 2) << SettingsLog.join('\n').toStdString();
-  EXPECT_TRUE(SettingsLog[0].startsWith("cannot write /proc/murel.ini: ")) << SettingsLog[0].toStdString();
+  EXPECT_TRUE(SettingsLog[0].startsWith("cannot write /proc/murel.ini: "))
+      << SettingsLog[0].toStdString();
   EXPECT_EQ(SettingsLog[1], "can write " + F.Path + " again");
 }
 
