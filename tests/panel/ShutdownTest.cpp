@@ -95,6 +95,7 @@ TEST_F(Shutdown, InputWhileTheExitBoxIsOpenFindsEverythingStopped) {
     Forms.reset();
     EXPECT_EQ(Gone, QStringList({"indicator", "dialog", "panel"}));
     EXPECT_EQ(Boxes, 1);
+    EXPECT_TRUE(Ran.isEmpty()) << Ran.join(' ').toStdString();
     SetErrorBoxHandler([this](const QString& Text) { Errors << Text; });
   }
 }
