@@ -5,6 +5,7 @@
 #include "app/Unit_Main.h"
 #include "mixer/Mixers.h"
 #include "platform/ErrorBox.h"
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/ProgramPath.h"
 #include "platform/QuitSignals.h"
@@ -45,12 +46,22 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
   // The form has finished loading: the mixer scans before FormCreate.
   Mixer1->Loaded();
   FormCreate();
-  QuitSignals = new TQuitSignals([this] { Close(); }, this);
+  // Closing ends the signal watch, so it does not close from inside the
+  // watch's own handler.
+  QuitSignals = std::make_unique<TQuitSignals>(
+      [this] { QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection); },
+      nullptr);
   RawInput = Platform().WatchRawInput([this] { Wake(); });
   if (RawInput) Warps = Platform().WatchWarps([this] { Wake(); });
+  if (!RawInput)
+    qCInfo(lcInput) << "no raw input events (no X11 display with X Input 2): the tick runs every"
+                    << Timer1->Interval() << "ms";
+  else if (!Warps)
+    qCInfo(lcInput) << "pointer warps cannot be watched (the X server refuses RECORD): the pointer"
+                    << "is polled every" << Timer_Wake->Interval() << "ms while the tick sleeps";
 }
 
-TForm_murelMain::~TForm_murelMain() { FormDestroy(); }
+TForm_murelMain::~TForm_murelMain() = default;
 
 void TForm_murelMain::SetForms(TForm_Setting* Setting, TVolumeView* View) {
   Form_Setting = Setting;
@@ -108,31 +119,37 @@ void TForm_murelMain::FormCloseQuery(bool& CanClose) {
   CanClose = true;
 }
 
+// Everything that could act later stops here, the delay timers included:
+// the configuration is written next, and the error box that reports a
+// refused write runs the event loop while the other forms may be gone.
 void TForm_murelMain::FormClose() {
   DefaultPictures = {};
   DefaultFonts = {};
-  Timer1->SetEnabled(false);
+  for (TTimer* Timer : {Timer1, Timer_Show, Timer_Hide, Timer_Wake, Timer_Recover})
+    Timer->SetEnabled(false);
+  RawInput.reset();
+  Warps.reset();
+  QuitSignals.reset();
   TaskTrayMini1->SetIcon(NIM_DELETE, ProgramIcon(), TrayTip);
 }
 
-void TForm_murelMain::FormDestroy() {
-  TPanelState State{AlwaysShow(), Left(), Top()};
+void TForm_murelMain::WriteConfiguration() {
+  const TPanelState State{AlwaysShow(), Left(), Top()};
   try {
     WriteSettingsAtExit(ConfigFilePath(), Settings, State);
   } catch (const std::exception& Error) {
     ShowErrorBox(QString::fromUtf8(Error.what()));
-    return;
   }
-  TaskTrayMini1->SetIcon(NIM_DELETE, ProgramIcon(), TrayTip);
 }
 
 void TForm_murelMain::Close() {
-  if (Closed) return;
+  if (FClosed) return;
   bool CanClose = true;
   FormCloseQuery(CanClose);
   if (!CanClose) return;
-  Closed = true;
+  FClosed = true;
   FormClose();
+  WriteConfiguration();
   QCoreApplication::quit();
 }
 

@@ -1,15 +1,14 @@
 #include "app/Program.h"
 
 #include "app/CommandLine.h"
+#include "app/ProgramForms.h"
 #include "app/Unit_Main.h"
-#include "indicator/Unit_VolumeView.h"
 #include "platform/AlsaMixerDriver.h"
 #include "platform/FontSubstitutes.h"
 #include "platform/Log.h"
 #include "platform/PulseMixerDriver.h"
 #include "platform/SingleInstance.h"
 #include "platform/Translation.h"
-#include "settings/Unit_Setting.h"
 
 #include <QApplication>
 
@@ -44,19 +43,11 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
   if (BeforeForms) BeforeForms();
 
   const std::unique_ptr<TMixerDriver> Driver = MakeMixerDriver();
-  auto Panel = std::make_unique<TForm_murelMain>(Driver.get());
-  std::unique_ptr<TForm_Setting> Setting;
-  auto View = std::make_unique<TVolumeView>(Panel.get());
-  Panel->SetForms(nullptr, View.get());
-  Panel->CreateFormSetting = [&Setting, &Panel] {
-    Setting = std::make_unique<TForm_Setting>(Panel.get());
-    return Setting.get();
-  };
-
-  Panel->Show();
+  TProgramForms Forms(std::make_unique<TForm_murelMain>(Driver.get()));
+  Forms.Panel().Show();
   const int Result = QApplication::exec();
-  View.reset();
-  Setting.reset();
-  Panel.reset();
+  // A loop that ended some other way closes the orderly way too: the
+  // configuration is written before any form goes.
+  Forms.Panel().Close();
   return Result;
 }

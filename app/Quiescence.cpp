@@ -60,7 +60,7 @@ void TForm_murelMain::AfterTick() {
 }
 
 void TForm_murelMain::Wake() {
-  if (!Quiet.Asleep) return;
+  if (!Quiet.Asleep || FClosed) return;
   Quiet.Asleep = false;
   Quiet.HaveLast = false;
   Timer_Wake->SetEnabled(false);

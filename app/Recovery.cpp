@@ -56,7 +56,7 @@ void TForm_murelMain::CreateRecovery() {
 }
 
 void TForm_murelMain::DeviceFailed() {
-  if (Recovering() || Closed) return;
+  if (Recovering() || FClosed) return;
   Mixer1->ClearDevs();
   SetCaption(Label_VolVal, QString::number(Mixer1->GetMasterVolume()));
   AwaitDevice();
@@ -64,7 +64,7 @@ void TForm_murelMain::DeviceFailed() {
 }
 
 void TForm_murelMain::AwaitDevice() {
-  if (Recovering() || Closed) return;
+  if (Recovering() || FClosed) return;
   qCWarning(lcMixer) << "no sound device; looking for one again from time to time";
   TaskTrayMini1->SetIcon(NIM_MODIFY, ProgramIcon(), NoDeviceTrayTip());
   RecoverDelay = FirstDelay;
@@ -74,7 +74,7 @@ void TForm_murelMain::AwaitDevice() {
 
 void TForm_murelMain::Timer_RecoverTimer() {
   Timer_Recover->SetEnabled(false);
-  if (Closed || !Recovering()) return;
+  if (FClosed || !Recovering()) return;
   Mixer1->Scan();
   if (!MasterAnswers(Mixer1)) {
     Mixer1->ClearDevs();

@@ -51,7 +51,7 @@ class TForm_murelMain : public TForm {
   // Builds the components, scans the mixer through Driver (not owned), then
   // runs FormCreate.
   explicit TForm_murelMain(TMixerDriver* Driver);
-  // Runs FormDestroy, which writes the configuration file.
+  // Writes nothing and shows nothing: Close() has saved the configuration.
   ~TForm_murelMain() override;
 
   // The other two forms, created after the panel by the program entry.
@@ -114,9 +114,13 @@ class TForm_murelMain : public TForm {
   void FormCreate();
   void FormCloseQuery(bool& CanClose);
   void FormClose();
-  void FormDestroy();
-  // Asks the panel to close, as "Exit" and "×" do; ends the message loop.
+  // Asks the panel to close, as "Exit" and "×" do: detaches the mixer,
+  // stops every timer and watcher, removes the tray icon, writes the
+  // configuration file (a refusal is reported in the error box, with nothing
+  // left running that could act while it is open) and ends the message
+  // loop. Once only; the tick and Wake() do nothing from then on.
   void Close();
+  bool Closed() const { return FClosed; }
   void Exit1Click();
   void Button_ExitClick();
   void Popup_SettingClick();
@@ -209,6 +213,7 @@ class TForm_murelMain : public TForm {
 
  private:
   void CreateComponents();
+  void WriteConfiguration();
   void AfterTick();
   TTickInput ReadTickInput() const;
   TTickOutput ReadTickOutput() const;
@@ -216,7 +221,7 @@ class TForm_murelMain : public TForm {
   TQuiescence Quiet;
   std::unique_ptr<QObject> RawInput;
   std::unique_ptr<QObject> Warps;
+  std::unique_ptr<TQuitSignals> QuitSignals;
   int WheelRemainder = 0;
-  bool Closed = false;
-  TQuitSignals* QuitSignals = nullptr;
+  bool FClosed = false;
 };

@@ -116,6 +116,7 @@ bool TForm_murelMain::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TForm_murelMain::Timer1Timer() {
+  if (FClosed) return;
   const auto Step = [this](void (TForm_murelMain::*Action)()) {
     try {
       (this->*Action)();

@@ -6,12 +6,14 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 
 class TVolumeView : public TForm {
   Q_OBJECT
  public:
-  // Owner is the panel: the indicator is its transient tool window, so it has
-  // no taskbar entry and stays above the panel.
+  // Owner is the panel: the indicator is its transient tool window, so it
+  // stays above the panel. Owner does not own it: whoever creates the
+  // indicator destroys it, before the panel.
   explicit TVolumeView(QWidget* Owner);
 
   // Draws Value as three digits ("%0.3d"; 1234 shows 123; a negative value,
@@ -28,9 +30,12 @@ class TVolumeView : public TForm {
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
 
  private:
   void FormCreate();
+
+  QPointer<QWidget> Owner;
 
   QImage Image123;  // the digit strip, never shown
   QImage ImageDash; // one cell of a dash in the strip's colours

@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 
 TVolumeView::TVolumeView(QWidget* Owner)
-    : TForm(Owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                       Qt::X11BypassWindowManagerHint) {
+    : TForm(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                         Qt::X11BypassWindowManagerHint),
+      Owner(Owner) {
   setObjectName(QStringLiteral("VolumeView"));
   setWindowTitle(QStringLiteral("VolumeView"));
   // The user is typing elsewhere with Ctrl held: never take the focus.
@@ -58,6 +60,13 @@ void TVolumeView::SetColor(const QColor& Value) {
   if (Value == FColor) return;
   FColor = Value;
   update();
+}
+
+void TVolumeView::showEvent(QShowEvent* Event) {
+  // The window exists only once shown; the owner's may come later still.
+  if (Owner && Owner->windowHandle() && windowHandle())
+    windowHandle()->setTransientParent(Owner->windowHandle());
+  TForm::showEvent(Event);
 }
 
 void TVolumeView::paintEvent(QPaintEvent*) {

@@ -2,6 +2,8 @@
 // ones we do not own are written back exactly as they were read.
 #include "settings/IniFile.h"
 
+#include "platform/Log.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,22 @@ std::optional<QByteArray> KeyName(const QByteArray& Line) {
   const qsizetype Eq = Line.indexOf('=');
   if (Eq < 0) return std::nullopt;
   return TrimBlanks(Line.left(Eq));
+}
+
+// Whether the last write was refused: the log says when that changes, not
+// at every refused write.
+bool WriteRefused = false;
+
+[[noreturn]] void Refuse(const QString& FullPath, const QString& Why) {
+  if (!WriteRefused)
+    qCWarning(lcSettings).noquote() << "cannot write" << FullPath + QStringLiteral(":") << Why;
+  WriteRefused = true;
+  throw EIniWriteError(FullPath);
+}
+
+void Written(const QString& FullPath) {
+  if (WriteRefused) qCInfo(lcSettings).noquote() << "can write" << FullPath << "again";
+  WriteRefused = false;
 }
 
 QString Unquote(QString Value) {
@@ -142,16 +160,19 @@ void TIniFile::WriteBool(const QString& Section, const QString& Key, bool Value)
 void TIniFile::UpdateFile() {
   const QString FullPath = QFileInfo(Path).absoluteFilePath();
   // A file we could not read would lose its other lines if we replaced it.
-  if (Unreadable) throw EIniWriteError(FullPath);
+  if (Unreadable)
+    Refuse(FullPath,
+           QStringLiteral("it could not be read; replacing it would lose its other lines"));
   // The user's configuration folder is made on the first write, as the file is.
   QDir().mkpath(QFileInfo(Path).absolutePath());
   QSaveFile File(Path);
   File.setDirectWriteFallback(false);
   QByteArray Data;
   for (const QByteArray& Line : Lines) Data += Line + LineEnd;
-  if (!File.open(QIODevice::WriteOnly)) throw EIniWriteError(FullPath);
+  if (!File.open(QIODevice::WriteOnly)) Refuse(FullPath, File.errorString());
   // A full disk can take part of the data and report no error; the count
-  // tells. Cancelling makes the commit drop the temporary file.
-  if (File.write(Data) != Data.size()) File.cancelWriting();
-  if (!File.commit()) throw EIniWriteError(FullPath);
+  // tells. The temporary file goes with File, uncommitted.
+  if (File.write(Data) != Data.size()) Refuse(FullPath, File.errorString());
+  if (!File.commit()) Refuse(FullPath, File.errorString());
+  Written(FullPath);
 }

@@ -1,11 +1,11 @@
 #include "shell/TaskTrayMini.h"
 
 #include "platform/ErrorBox.h"
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/ProgramPath.h"
 #include "shell/StatusNotifierItem.h"
 
-#include <QCoreApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -52,8 +52,7 @@ void ReportMissingTray() {
   static bool Reported = false;
   if (Reported || QSystemTrayIcon::isSystemTrayAvailable()) return;
   Reported = true;
-  qInfo("%s: no system tray yet; the icon will appear when one starts",
-        qPrintable(QCoreApplication::applicationName()));
+  qCWarning(lcTray) << "no system tray yet; the icon will appear when one starts";
 }
 
 }  // namespace
@@ -76,13 +75,14 @@ void TMyCallback::HandleCallback(intptr_t WParam, intptr_t LParam) {
   TTaskTrayMini* Tray = FTray;
   const QPoint Cursor = Platform().GetCursorPos();
 
-  // A copy, so that a handler may reassign its own event.
+  // A copy, so that a handler may reassign its own event. No event loop
+  // runs in here: what a handler or the menu starts happens once the click
+  // has been handled, never nested inside it.
   auto Fire = [&](TMouseEvent Handler, bool Enabled, TMouseButton Button,
                   TShiftStateMember State) {
     if (!Handler || !Enabled) return;
     BringOwnerForward(Tray);
     CallHandler([&] { Handler(Tray, Button, TShiftState{State}, Cursor.x(), Cursor.y()); });
-    QCoreApplication::processEvents();
   };
 
   switch (LParam) {
@@ -96,7 +96,6 @@ void TMyCallback::HandleCallback(intptr_t WParam, intptr_t LParam) {
       if (QMenu* Menu = Tray->PopupMenuR()) {
         BringOwnerForward(Tray);
         Menu->popup(Cursor);
-        QCoreApplication::processEvents();
       }
       break;
     case WM_MBUTTONDOWN:

@@ -93,7 +93,8 @@ class TrayTest(DeskTest):
                        stdout=subprocess.DEVNULL)
         proc = desk.launch(wait=False)
         # Without a tray the corner works all the same.
-        wait_until(lambda: "tray" in desk.log(proc), 5, "the log line about the missing tray")
+        wait_until(lambda: "murel.tray:" in desk.log(proc), 5,
+                   "the log line about the missing tray")
         desk.mousemove(0, 0)
         wait_until(desk.panel_shown, 5, "the panel to open")
         desk.mousemove(600, 400)
@@ -103,4 +104,7 @@ class TrayTest(DeskTest):
                        stdout=subprocess.DEVNULL)
         wait_until(lambda: desk.tray_icons(proc.pid), 10, "the icon in the late tray")
         self.open_menu(desk)
-        self.assertEqual(desk.log(proc).count("tray"), 1, desk.log(proc))
+        # Said once, as a warning of the tray's own category.
+        said = [line for line in desk.log(proc).splitlines() if line.startswith("murel.tray:")]
+        self.assertEqual(len(said), 1, desk.log(proc))
+        self.assertIn("no system tray", said[0])

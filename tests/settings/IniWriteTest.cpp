@@ -1,6 +1,7 @@
 #include "IniTestFiles.h"
 #include "settings/IniFile.h"
 
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -135,6 +136,38 @@ TEST(IniFileWrite, RefusedWrites) {
     EXPECT_EQ(ReadBytes(F.Path), "[Setting]\nLeft=1\n");
     EXPECT_EQ(F.Entries(), QStringList{"murel.ini"});
   }
+}
+
+// The log says when writing starts to fail and when it works again, not at
+// every refused write.
+QStringList SettingsLog;
+void KeepSettingsLog(QtMsgType, const QMessageLogContext& Context, const QString& Text) {
+  if (qstrcmp(Context.category, "murel.settings") == 0) SettingsLog << Text;
+}
+
+TEST(IniFileWrite, RefusalsAreLoggedOncePerChange) {
+  TIniFolder F;
+  const auto Write = [](const QString& Path) {
+    TIniFile Ini(Path);
+    Ini.WriteBool("Setting", "OnCtrl", true);
+    try {
+      Ini.UpdateFile();
+    } catch (const EIniWriteError&) {
+    }
+  };
+  Write(F.Path);  // whatever earlier tests left, writing works now
+  QLoggingCategory::setFilterRules(QStringLiteral("murel.settings.info=true"));
+  SettingsLog.clear();
+  const QtMessageHandler Previous = qInstallMessageHandler(KeepSettingsLog);
+  for (const QString& Path : {QStringLiteral("/proc/murel.ini"), QStringLiteral("/proc/murel.ini"),
+                              F.Path, F.Path})
+    Write(Path);
+  qInstallMessageHandler(Previous);
+  QLoggingCategory::setFilterRules({});
+  ASSERT_EQ(SettingsLog.size(), 2) << SettingsLog.join('\n').toStdString();
+  EXPECT_TRUE(SettingsLog[0].startsWith("cannot write /proc/murel.ini: "))
+      << SettingsLog[0].toStdString();
+  EXPECT_EQ(SettingsLog[1], "can write " + F.Path + " again");
 }
 
 TEST(IniFileWrite, ReadOnlyFolderReadOnlyFileAndUnreadableFileAreLeftAlone) {

@@ -186,6 +186,37 @@ TEST_F(TrayDispatch, ExceptionInHandlerIsReportedAndTheClickGoesOn) {
   EXPECT_EQ(Calls[0].Event, "Up");
 }
 
+// No event loop runs inside a click: a call queued before it, or by its
+// press handler, runs after the whole click, not between its handlers.
+TEST_F(TrayDispatch, NoEventLoopRunsInsideAClick) {
+  QMenu Menu;
+  Menu.addAction("Exit");
+  Tray->SetPopupMenuR(&Menu);
+  auto Down = Tray->OnMouseDown;
+  Tray->OnMouseDown = [&](TTaskTrayMini* S, TMouseButton B, TShiftState St, int X, int Y) {
+    Down(S, B, St, X, Y);
+    QMetaObject::invokeMethod(&Owner, [this] { Calls.push_back({"Queued", mbLeft, {}, {}}); },
+                              Qt::QueuedConnection);
+  };
+  const std::pair<QSystemTrayIcon::ActivationReason, std::string> Cases[] = {
+      {QSystemTrayIcon::Trigger, "Down Up Queued Queued"},
+      {QSystemTrayIcon::MiddleClick, "MDown MUp Queued"},
+      {QSystemTrayIcon::Context, "Queued"},
+  };
+  for (const auto& [Reason, Expected] : Cases) {
+    SCOPED_TRACE(Reason);
+    Calls.clear();
+    QMetaObject::invokeMethod(&Owner, [this] { Calls.push_back({"Queued", mbLeft, {}, {}}); },
+                              Qt::QueuedConnection);
+    Activate(Reason);
+    QApplication::processEvents();
+    QStringList Events;
+    for (const TCall& Call : Calls) Events << Call.Event;
+    EXPECT_EQ(Events.join(' ').toStdString(), Expected);
+    Menu.close();
+  }
+}
+
 TEST_F(TrayDispatch, SetIconModesAndTip) {
   const QString Tip63(63, QChar('a'));
   const QString Emoji = QString::fromUtf8("\xF0\x9F\x94\x8A");  // one character, two units

@@ -1,0 +1,22 @@
+#include "app/ProgramForms.h"
+
+#include "app/Unit_Main.h"
+#include "indicator/Unit_VolumeView.h"
+#include "settings/Unit_Setting.h"
+
+TProgramForms::TProgramForms(std::unique_ptr<TForm_murelMain> Panel)
+    : FPanel(std::move(Panel)), FView(std::make_unique<TVolumeView>(FPanel.get())) {
+  FPanel->SetForms(nullptr, FView.get());
+  FPanel->CreateFormSetting = [this] {
+    FSetting = std::make_unique<TForm_Setting>(FPanel.get());
+    return FSetting.get();
+  };
+}
+
+TProgramForms::~TProgramForms() {
+  FView.reset();
+  FSetting.reset();
+  FPanel->SetForms(nullptr, nullptr);
+  FPanel->CreateFormSetting = nullptr;
+  FPanel.reset();
+}
