@@ -3,6 +3,7 @@
 #include "app/BuiltinLook.h"
 #include "app/Caption.h"
 #include "app/Unit_Main.h"
+#include "dialog/Unit_Setting.h"
 #include "mixer/Mixers.h"
 #include "platform/ErrorBox.h"
 #include "platform/Log.h"
@@ -11,7 +12,6 @@
 #include "platform/QuitSignals.h"
 #include "platform/TImage.h"
 #include "platform/TTimer.h"
-#include "settings/Unit_Setting.h"
 #include "shell/TaskTrayMini.h"
 
 #include <QAction>

@@ -3,12 +3,12 @@
 #include "app/CommandLine.h"
 #include "app/ProgramForms.h"
 #include "app/Unit_Main.h"
-#include "platform/AlsaMixerDriver.h"
 #include "platform/FontSubstitutes.h"
 #include "platform/Log.h"
-#include "platform/PulseMixerDriver.h"
 #include "platform/SingleInstance.h"
 #include "platform/Translation.h"
+#include "sound/AlsaMixerDriver.h"
+#include "sound/PulseMixerDriver.h"
 
 #include <QApplication>
 

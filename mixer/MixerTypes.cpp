@@ -1,6 +1,6 @@
 #include "mixer/MixerTypes.h"
 
-#include "platform/MixerDriver.h"
+#include "mixer/MixerDriver.h"
 
 #include <iterator>
 

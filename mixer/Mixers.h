@@ -3,8 +3,8 @@
 // lines and controls, filtered by Target), typed value access, volume in
 // percent with a remembered balance, mute, change events, and shortcuts to
 // the master line (the first speakers line of the first device).
+#include "mixer/MixerDriver.h"
 #include "mixer/MixerTypes.h"
-#include "platform/MixerDriver.h"
 
 #include <QObject>
 

@@ -2,11 +2,11 @@
 // sound-server drivers, the delay from a pactl change to OnControlChange,
 // and from a switch of the default output to the new output's volume. The
 // real drivers need a sound server: run through run-mixer-bench.sh.
-#include "fakes/FakeMixerDriver.h"
 #include "fakes/CountingMixerDriver.h"
+#include "fakes/FakeMixerDriver.h"
 #include "mixer/Mixers.h"
-#include "platform/AlsaMixerDriver.h"
-#include "platform/PulseMixerDriver.h"
+#include "sound/AlsaMixerDriver.h"
+#include "sound/PulseMixerDriver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "platform/AlsaLayout.h"
-#include "platform/MixerDriver.h"
+#include "mixer/MixerDriver.h"
+#include "sound/AlsaLayout.h"
 
 #include <gtest/gtest.h>
 

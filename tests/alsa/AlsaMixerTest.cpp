@@ -6,7 +6,7 @@
 #include "common/NotifyTable.h"
 #include "fakes/CountingMixerDriver.h"
 #include "mixer/Mixers.h"
-#include "platform/AlsaMixerDriver.h"
+#include "sound/AlsaMixerDriver.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 // once and in order, even when a coarse device keeps its raw step; a write
 // that changes nothing reports nothing; a change by another program is
 // reported once.
-#include "platform/MixerDriver.h"
+#include "mixer/MixerDriver.h"
 
 class TNotifyHarness {
  public:

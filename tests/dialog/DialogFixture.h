@@ -1,10 +1,12 @@
 #pragma once
 // The settings dialog on a real panel, itself on the scripted desktop and
 // mixer of PanelFixture.
+#include "app/SettingPanelLink.h"
 #include "common/PanelFixture.h"
+#include "dialog/RadioGroup.h"
+#include "dialog/SettingPanel.h"
+#include "dialog/Unit_Setting.h"
 #include "platform/FontSubstitutes.h"
-#include "settings/RadioGroup.h"
-#include "settings/Unit_Setting.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,7 +20,7 @@ class DialogFixture : public PanelFixture {
 
   TForm_Setting& CreateBoth() {
     Create();
-    Dialog = std::make_unique<TForm_Setting>(Panel.get());
+    Dialog = std::make_unique<TForm_Setting>(SettingPanelOf(*Panel));
     Panel->SetForms(Dialog.get(), nullptr);
     return *Dialog;
   }

@@ -29,7 +29,7 @@ TEST_F(SettingDialog, IsMadeWhenTheMenuFirstAsksForItAndOnlyThen) {
   int Made = 0;
   Panel->CreateFormSetting = [this, &Made] {
     ++Made;
-    Dialog = std::make_unique<TForm_Setting>(Panel.get());
+    Dialog = std::make_unique<TForm_Setting>(SettingPanelOf(*Panel));
     return Dialog.get();
   };
   EXPECT_EQ(Made, 0);

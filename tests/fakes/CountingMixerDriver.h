@@ -1,7 +1,7 @@
 #pragma once
 // Passes every call on to a real driver and counts the writes that reach it,
 // so that a test or a benchmark can prove that nothing was written.
-#include "platform/MixerDriver.h"
+#include "mixer/MixerDriver.h"
 
 class TCountingMixerDriver : public TMixerDriver {
  public:

@@ -3,7 +3,7 @@
 // and their values are plain data a test builds and inspects. Any call can
 // fail with a chosen code; change messages (for writes through the driver
 // and for outside changes) are posted through the event loop.
-#include "platform/MixerDriver.h"
+#include "mixer/MixerDriver.h"
 
 #include <QPointer>
 

@@ -6,8 +6,8 @@
 // (the sanitizer build is the judge of that).
 #include "app/ProgramForms.h"
 #include "common/PanelFixture.h"
+#include "dialog/Unit_Setting.h"
 #include "indicator/Unit_VolumeView.h"
-#include "settings/Unit_Setting.h"
 
 #include <QLabel>
 

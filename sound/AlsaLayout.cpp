@@ -4,9 +4,9 @@
 // wave-in destination. Every other playback element is a source of the
 // speakers, typed by its name; Bass and Treble become controls of the
 // speakers line instead.
-#include "platform/AlsaLayout.h"
+#include "sound/AlsaLayout.h"
 
-#include "platform/MixerDriver.h"
+#include "mixer/MixerDriver.h"
 
 #include <optional>
 

@@ -6,19 +6,21 @@
 // before the program ends.
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSlider;
-class TForm_murelMain;
 class TRadioGroup;
+class TSettingPanel;
 class TplBrowseFolder;
 
 class TForm_Setting : public QWidget {
   Q_OBJECT
  public:
-  explicit TForm_Setting(TForm_murelMain* Panel);
+  explicit TForm_Setting(std::unique_ptr<TSettingPanel> Panel);
   ~TForm_Setting() override;
 
   // Shows the dialog modeless (FormShow runs when it was hidden) and brings
@@ -77,5 +79,5 @@ class TForm_Setting : public QWidget {
  private:
   void CreateComponents();
   void ConnectHandlers();
-  TForm_murelMain* Panel;
+  std::unique_ptr<TSettingPanel> Panel;
 };

@@ -1,4 +1,4 @@
-#include "platform/PulseMixerDriver.h"
+#include "sound/PulseMixerDriver.h"
 
 #include "platform/Log.h"
 

@@ -1,4 +1,4 @@
-#include "platform/AlsaScale.h"
+#include "sound/AlsaScale.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/AlsaDevice.h"
+#include "sound/AlsaDevice.h"
 
 #include <QSocketNotifier>
 

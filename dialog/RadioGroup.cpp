@@ -1,4 +1,4 @@
-#include "settings/RadioGroup.h"
+#include "dialog/RadioGroup.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>

@@ -5,8 +5,8 @@
 // unchanged volume write into a real write and a change event.
 // A write is reported by itself, at once; the element's event then finds
 // nothing new, so each write that changes a value is reported once.
-#include "platform/AlsaDevice.h"
-#include "platform/AlsaScale.h"
+#include "sound/AlsaDevice.h"
+#include "sound/AlsaScale.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // One opened ALSA mixer seen as a mixer device: its lines and controls (laid
 // out by PlanAlsaLines), their values scaled to 0..65535 with a stable round
 // trip, and change messages from the mixer's poll descriptors.
-#include "platform/AlsaLayout.h"
-#include "platform/MixerDriver.h"
+#include "mixer/MixerDriver.h"
+#include "sound/AlsaLayout.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/PulseVolume.h"
+#include "sound/PulseVolume.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // The mixer driver over alsa-lib. Device 0 is ALSA's "default" control
 // device, then every card hw:N, unless the devices are named at
 // construction. Change events are watched on the UI thread.
-#include "platform/MixerDriver.h"
+#include "mixer/MixerDriver.h"
 
 #include <map>
 #include <memory>

@@ -6,7 +6,7 @@
 // An error on a descriptor or from handle_events means the device is gone
 // (with the PulseAudio plugin a dead server leaves the descriptor readable
 // for ever): the notifiers are disabled at once, or the loop would spin.
-#include "platform/AlsaDevice.h"
+#include "sound/AlsaDevice.h"
 
 #include <QSocketNotifier>
 

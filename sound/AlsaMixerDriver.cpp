@@ -1,7 +1,7 @@
-#include "platform/AlsaMixerDriver.h"
+#include "sound/AlsaMixerDriver.h"
 
-#include "platform/AlsaDevice.h"
 #include "platform/Log.h"
+#include "sound/AlsaDevice.h"
 
 #include <alsa/asoundlib.h>
 

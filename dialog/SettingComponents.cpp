@@ -1,9 +1,9 @@
 // The dialog's controls with their design-time places, captions, ranges and
 // states, and the wiring of their change events to the handlers.
-#include "app/Unit_Main.h"
+#include "dialog/RadioGroup.h"
+#include "dialog/SettingPanel.h"
+#include "dialog/Unit_Setting.h"
 #include "platform/ErrorBox.h"
-#include "settings/RadioGroup.h"
-#include "settings/Unit_Setting.h"
 #include "shell/plFileDialog.h"
 
 #include <QCheckBox>

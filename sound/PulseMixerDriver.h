@@ -10,8 +10,8 @@
 // libpulse runs its own event thread. Its callbacks only update the cached
 // sink under the loop's lock and post messages; every value read is served
 // from that cache, every write is sent without waiting for the reply.
-#include "platform/MixerDriver.h"
-#include "platform/PulseVolume.h"
+#include "mixer/MixerDriver.h"
+#include "sound/PulseVolume.h"
 
 #include <functional>
 #include <map>

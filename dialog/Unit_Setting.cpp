@@ -3,17 +3,15 @@
 // control from the settings, so a value the control cannot hold (clamped, or
 // off the slider's steps) comes back through its handler in the control's
 // terms, exactly as if the user had moved it.
-#include "settings/Unit_Setting.h"
+#include "dialog/Unit_Setting.h"
 
-#include "app/Unit_Main.h"
+#include "dialog/RadioGroup.h"
+#include "dialog/SettingPanel.h"
 #include "platform/ErrorBox.h"
 #include "platform/Platform.h"
 #include "platform/ProgramPath.h"
-#include "platform/TTimer.h"
-#include "settings/RadioGroup.h"
 #include "shell/plFileDialog.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QShowEvent>
@@ -32,10 +30,10 @@ QString DelayText(int Position) {
 
 }  // namespace
 
-TForm_Setting::TForm_Setting(TForm_murelMain* Panel)
+TForm_Setting::TForm_Setting(std::unique_ptr<TSettingPanel> Panel)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
-      Panel(Panel) {
+      Panel(std::move(Panel)) {
   CreateComponents();
   FormCreate();
 }
@@ -66,13 +64,13 @@ void TForm_Setting::showEvent(QShowEvent* Event) {
 }
 
 void TForm_Setting::FormShow() {
-  TSettings& S = Panel->Settings;
+  TSettings& S = Panel->Settings();
   TrackBar_ShowTime->setValue(static_cast<int>(S.ShowCount / 100));
   TrackBar_HideTime->setValue(static_cast<int>(S.HideCount / 100));
   RadioGroup_WindowPos->SetItemIndex(S.WindowPos ? 0 : 1);
   CheckBox_OnCtrl->setChecked(S.OnCtrl);
   CheckBox_UseSkin->setChecked(S.UseSkin);
-  CheckBox_AlwaysShow->setChecked(Panel->PopUp_AlwaysShow->isChecked());
+  CheckBox_AlwaysShow->setChecked(Panel->AlwaysShowChecked());
   CheckBox_HideMode->setChecked(S.HideMode);
   CheckBox_UseShift->setChecked(S.UseShift);
   CheckBox_UseAlt->setChecked(S.UseAlt);
@@ -86,72 +84,72 @@ void TForm_Setting::FormShow() {
 }
 
 void TForm_Setting::TrackBar_ShowTimeChange() {
-  Panel->Settings.ShowCount = static_cast<uint32_t>(TrackBar_ShowTime->value()) * 100;
+  Panel->Settings().ShowCount = static_cast<uint32_t>(TrackBar_ShowTime->value()) * 100;
   SetLabelText(Label_ViewTime, DelayText(TrackBar_ShowTime->value()));
 }
 
 void TForm_Setting::TrackBar_HideTimeChange() {
-  Panel->Settings.HideCount = static_cast<uint32_t>(TrackBar_HideTime->value()) * 100;
+  Panel->Settings().HideCount = static_cast<uint32_t>(TrackBar_HideTime->value()) * 100;
   SetLabelText(Label_HideTime, DelayText(TrackBar_HideTime->value()));
 }
 
 void TForm_Setting::TrackBar_VolumeDistanceChange() {
   SetLabelText(Label_VolumeDistance, QString::number(TrackBar_VolumeDistance->value()));
-  Panel->Settings.VolumeDistance = TrackBar_VolumeDistance->value();
+  Panel->Settings().VolumeDistance = TrackBar_VolumeDistance->value();
 }
 
 void TForm_Setting::RadioGroup_WindowPosClick() {
   const int Index = RadioGroup_WindowPos->ItemIndex();
-  if (Index == 0) Panel->Settings.WindowPos = true;
-  if (Index == 1) Panel->Settings.WindowPos = false;
+  if (Index == 0) Panel->Settings().WindowPos = true;
+  if (Index == 1) Panel->Settings().WindowPos = false;
   // A skin's bitmaps keep their own layout; the panel moves to the other
   // corner at its next tick.
-  if (!Panel->SkinLoaded) Panel->PlaceControls(Panel->Settings.WindowPos);
+  if (!Panel->SkinLoaded()) Panel->PlaceControls(Panel->Settings().WindowPos);
 }
 
 void TForm_Setting::RadioGroup_MouseDirectionClick() {
-  Panel->Settings.MouseDirection = RadioGroup_MouseDirection->ItemIndex();
+  Panel->Settings().MouseDirection = RadioGroup_MouseDirection->ItemIndex();
 }
 
-void TForm_Setting::CheckBox_OnCtrlClick() { Panel->Settings.OnCtrl = CheckBox_OnCtrl->isChecked(); }
+void TForm_Setting::CheckBox_OnCtrlClick() { Panel->Settings().OnCtrl = CheckBox_OnCtrl->isChecked(); }
 
 void TForm_Setting::CheckBox_UseSkinClick() {
-  Panel->Settings.UseSkin = CheckBox_UseSkin->isChecked();
+  Panel->Settings().UseSkin = CheckBox_UseSkin->isChecked();
   if (CheckBox_UseSkin->isChecked()) {
     Panel->LoadSkin();
-    Panel->SkinLoaded = true;
+    Panel->SetSkinLoaded(true);
   } else {
     Panel->RestoreDefaultSkin();
   }
 }
 
 void TForm_Setting::CheckBox_AlwaysShowClick() {
-  Panel->PopUp_AlwaysShow->setChecked(CheckBox_AlwaysShow->isChecked());
-  if (!CheckBox_AlwaysShow->isChecked()) Panel->Timer_Hide->SetEnabled(true);
+  Panel->SetAlwaysShowChecked(CheckBox_AlwaysShow->isChecked());
+  if (!CheckBox_AlwaysShow->isChecked()) Panel->EnableHideTimer();
 }
 
 void TForm_Setting::SetModeClick() {
-  Panel->Settings.HideMode = CheckBox_HideMode->isChecked();
+  Panel->Settings().HideMode = CheckBox_HideMode->isChecked();
   UpdateHideModeControls();
 }
 
 void TForm_Setting::HideModeCheckClick(QObject* Sender) {
-  TSettings& S = Panel->Settings;
+  TSettings& S = Panel->Settings();
   if (Sender == CheckBox_UseShift) S.UseShift = CheckBox_UseShift->isChecked();
   if (Sender == CheckBox_UseAlt) S.UseAlt = CheckBox_UseAlt->isChecked();
   if (Sender == CheckBox_ShowValue) S.ShowValue = CheckBox_ShowValue->isChecked();
 }
 
 void TForm_Setting::CheckBox_UseHotKeyClick() {
-  Panel->Settings.UseHotKey = CheckBox_UseHotKey->isChecked();
+  Panel->Settings().UseHotKey = CheckBox_UseHotKey->isChecked();
 }
 
 void TForm_Setting::CheckBox_UseHotKeyMuteClick() {
-  Panel->Settings.UseHotKeyMute = CheckBox_UseHotKeyMute->isChecked();
+  Panel->Settings().UseHotKeyMute = CheckBox_UseHotKeyMute->isChecked();
 }
 
 void TForm_Setting::UpdateHideModeControls() {
-  const bool On = Panel->Settings.HideMode;
+  const bool On = Panel->Settings().HideMode;
   for (QWidget* Control : std::initializer_list<QWidget*>{
            CheckBox_ShowValue, CheckBox_UseShift, CheckBox_UseAlt, Label3, Label_VolumeDistance, Label4,
            RadioGroup_MouseDirection, TrackBar_VolumeDistance, CheckBox_UseHotKey, CheckBox_UseHotKeyMute})
@@ -163,7 +161,7 @@ void TForm_Setting::Button1Click() {
   if (!plBrowseFolder1->Execute()) return;
   QString Dir = plBrowseFolder1->Directory();
   if (!Dir.endsWith(QLatin1Char('/'))) Dir += QLatin1Char('/');
-  Panel->Settings.SkinDir = Dir;
+  Panel->Settings().SkinDir = Dir;
   // SkinLoaded stays as LoadSkin leaves it: whether the new folder held a bitmap.
   if (CheckBox_UseSkin->isChecked()) Panel->LoadSkin();
 }
@@ -172,6 +170,6 @@ void TForm_Setting::Button_OKClick() {
   std::optional<bool> WindowPos;
   if (RadioGroup_WindowPos->ItemIndex() >= 0) WindowPos = RadioGroup_WindowPos->ItemIndex() == 0;
   // A refused write throws before the dialog hides, so it stays open.
-  WriteSettingsOnOK(ConfigFilePath(), Panel->Settings, WindowPos);
+  WriteSettingsOnOK(ConfigFilePath(), Panel->Settings(), WindowPos);
   hide();
 }

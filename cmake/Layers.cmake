@@ -1,0 +1,76 @@
+# Layers. A library's public include path is a folder of the build tree that
+# holds one link, named like the source folder and pointing to it; so
+# #include "mixer/Mixers.h" resolves only in a target that links a library of
+# mixer/ (directly or through a public link), and an include of a layer the
+# library does not link fails to compile. The project root is on no include
+# path.
+
+# murel_layer(Target Folder): Target's headers are those of Folder (relative
+# to the project root; the link takes its last part, so tests/fakes is
+# included as "fakes/...").
+function(murel_layer Target Folder)
+  get_filename_component(Name ${Folder} NAME)
+  set(Root ${CMAKE_BINARY_DIR}/layers/${Name})
+  file(MAKE_DIRECTORY ${Root})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${Folder} ${Root}/${Name} SYMBOLIC)
+  target_include_directories(${Target} PUBLIC ${Root})
+  set_property(GLOBAL APPEND PROPERTY MUREL_LAYER_FOLDERS ${Folder})
+endfunction()
+
+# murel_check_layers(LIBRARY <target> SEES <folder>... LIBRARY ...): the table
+# of the folders each library may include from, its own among them, named as
+# they are included ("fakes", not "tests/fakes"). For every library
+# a test (label unit) asks the compiler, with that library's own include path,
+# whether one header of each folder resolves: those of the folders it sees
+# must, all others must not. A link added upward, or one dropped, fails it.
+function(murel_check_layers)
+  get_property(Folders GLOBAL PROPERTY MUREL_LAYER_FOLDERS)
+  list(REMOVE_DUPLICATES Folders)
+  set(Library "")
+  set(Entries "")
+  foreach(Word IN LISTS ARGN ITEMS LIBRARY)
+    if(Word STREQUAL "LIBRARY")
+      if(Library)
+        string(JOIN "," Joined ${Seen})
+        list(APPEND Entries "${Library}:${Joined}")
+      endif()
+      set(Library "")
+      set(Seen "")
+      set(Next library)
+    elseif(Word STREQUAL "SEES")
+      set(Next folders)
+    elseif(Next STREQUAL "library")
+      set(Library ${Word})
+    else()
+      list(APPEND Seen ${Word})
+    endif()
+  endforeach()
+
+  set(ProbeDir ${CMAKE_BINARY_DIR}/layers-probes)
+  foreach(Entry IN LISTS Entries)
+    string(REPLACE ":" ";" Parts "${Entry}")
+    list(POP_FRONT Parts Library)
+    string(REPLACE "," ";" Seen "${Parts}")
+    set(Probe "// Generated: what ${Library} may include.\n")
+    foreach(Folder IN LISTS Folders)
+      get_filename_component(Name ${Folder} NAME)
+      file(GLOB Headers RELATIVE ${PROJECT_SOURCE_DIR}/${Folder} ${PROJECT_SOURCE_DIR}/${Folder}/*.h)
+      list(SORT Headers)
+      list(GET Headers 0 Header)
+      if(Name IN_LIST Seen)
+        string(APPEND Probe "#if !__has_include(\"${Name}/${Header}\")\n"
+          "#error \"${Library} should see ${Name}/ but does not\"\n#endif\n")
+      else()
+        string(APPEND Probe "#if __has_include(\"${Name}/${Header}\")\n"
+          "#error \"${Library} sees ${Name}/, which is not below it\"\n#endif\n")
+      endif()
+    endforeach()
+    file(WRITE ${ProbeDir}/${Library}.cpp "${Probe}")
+    add_test(NAME layers_${Library}
+      COMMAND ${CMAKE_CXX_COMPILER} -fsyntax-only
+        "-I$<JOIN:$<TARGET_PROPERTY:${Library},INCLUDE_DIRECTORIES>,;-I>"
+        ${ProbeDir}/${Library}.cpp
+      COMMAND_EXPAND_LISTS)
+    set_tests_properties(layers_${Library} PROPERTIES LABELS unit)
+  endforeach()
+endfunction()
