@@ -63,8 +63,8 @@ TMyCallback::TMyCallback(QWidget* Owner) : QWidget(Owner) {
   hide();
 }
 
-void TMyCallback::HandleCallback(intptr_t WParam, intptr_t LParam) {
-  const QString Key = QString::number(WParam);
+void TMyCallback::HandleCallback(int IconId, TTrayMouse Mouse) {
+  const QString Key = QString::number(IconId);
   const auto& List = TrayList();
   const auto Entry = std::find_if(List.begin(), List.end(),
                                   [&](const TTrayEntry& E) { return E.Text == Key; });
@@ -85,23 +85,23 @@ void TMyCallback::HandleCallback(intptr_t WParam, intptr_t LParam) {
     CallHandler([&] { Handler(Tray, Button, TShiftState{State}, Cursor.x(), Cursor.y()); });
   };
 
-  switch (LParam) {
-    case WM_LBUTTONDOWN:
+  switch (Mouse) {
+    case tmLeftDown:
       Fire(Tray->OnMouseDown, Tray->EnableMouseDown, mbLeft, ssLeft);
       break;
-    case WM_LBUTTONUP:
+    case tmLeftUp:
       Fire(Tray->OnMouseUp, Tray->EnableMouseUp, mbLeft, ssLeft);
       break;
-    case WM_RBUTTONUP:
+    case tmRightUp:
       if (QMenu* Menu = Tray->PopupMenuR()) {
         BringOwnerForward(Tray);
         Menu->popup(Cursor);
       }
       break;
-    case WM_MBUTTONDOWN:
+    case tmMiddleDown:
       Fire(Tray->OnMMouseDown, Tray->EnableMMouseDown, mbMiddle, ssMiddle);
       break;
-    case WM_MBUTTONUP:
+    case tmMiddleUp:
       Fire(Tray->OnMMouseUp, Tray->EnableMMouseUp, mbMiddle, ssMiddle);
       break;
     default:
@@ -117,12 +117,12 @@ std::vector<TTrayEntry>& TrayList() {
 TMyCallback* MyCallback() { return Receiver; }
 
 TTaskTrayMini::TTaskTrayMini(QWidget* Owner)
-    : QObject(Owner), FOwner(Owner), FIconData(std::make_unique<TNotifyIconData>()) {
+    : QObject(Owner), FOwner(Owner), FIconData(std::make_unique<TTrayIconData>()) {
   EnsureReceiver(this, Owner);
   auto& List = TrayList();
   FIconId = List.empty() ? 1 : List.back().Text.toInt() + 1;
   List.push_back({QString::number(FIconId), this});
-  FIconData->uID = FIconId;
+  FIconData->Id = FIconId;
 
   FNotifierItem = TStatusNotifierItem::Create(ApplicationTitle());
   if (FNotifierItem) {
@@ -131,9 +131,9 @@ TTaskTrayMini::TTaskTrayMini(QWidget* Owner)
     connect(FNotifierItem.get(), &TStatusNotifierItem::Clicked, this,
             [this](TStatusNotifierItem::TClick Which) {
               switch (Which) {
-                case TStatusNotifierItem::Primary: Clicked(WM_LBUTTONDOWN, WM_LBUTTONUP); break;
-                case TStatusNotifierItem::Secondary: Clicked(WM_MBUTTONDOWN, WM_MBUTTONUP); break;
-                case TStatusNotifierItem::Context: Clicked(WM_RBUTTONUP); break;
+                case TStatusNotifierItem::Primary: Clicked({tmLeftDown, tmLeftUp}); break;
+                case TStatusNotifierItem::Secondary: Clicked({tmMiddleDown, tmMiddleUp}); break;
+                case TStatusNotifierItem::Context: Clicked({tmRightUp}); break;
               }
             });
   }
@@ -146,36 +146,36 @@ TTaskTrayMini::TTaskTrayMini(QWidget* Owner)
 QSystemTrayIcon* TTaskTrayMini::EnsureTrayIcon() {
   if (FTrayIcon) return FTrayIcon.get();
   FTrayIcon = std::make_unique<QSystemTrayIcon>();
-  // The host's activations become the callback messages of this icon.
+  // The host's activations become the clicks of this icon.
   connect(FTrayIcon.get(), &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason Reason) {
             switch (Reason) {
-              case QSystemTrayIcon::Trigger: Clicked(WM_LBUTTONDOWN, WM_LBUTTONUP); break;
-              case QSystemTrayIcon::MiddleClick: Clicked(WM_MBUTTONDOWN, WM_MBUTTONUP); break;
-              case QSystemTrayIcon::Context: Clicked(WM_RBUTTONUP); break;
+              case QSystemTrayIcon::Trigger: Clicked({tmLeftDown, tmLeftUp}); break;
+              case QSystemTrayIcon::MiddleClick: Clicked({tmMiddleDown, tmMiddleUp}); break;
+              case QSystemTrayIcon::Context: Clicked({tmRightUp}); break;
               default: break;
             }
           });
   return FTrayIcon.get();
 }
 
-void TTaskTrayMini::Clicked(intptr_t First, intptr_t Second) {
+void TTaskTrayMini::Clicked(std::initializer_list<TTrayMouse> Events) {
   QPointer<TTaskTrayMini> Self(this);
-  for (intptr_t Message : {First, Second})
-    if (Message && Self && MyCallback()) MyCallback()->HandleCallback(FIconId, Message);
+  for (TTrayMouse Mouse : Events)
+    if (Self && MyCallback()) MyCallback()->HandleCallback(FIconId, Mouse);
 }
 
 void TTaskTrayMini::ChooseHost() {
-  const TNotifyIconData& D = *FIconData;
+  const TTrayIconData& D = *FIconData;
   const bool Notifier = FNotifierItem && FNotifierItem->HostRegistered();
   if (FNotifierItem) {
-    FNotifierItem->SetIcon(D.hIcon, D.szTip);
+    FNotifierItem->SetIcon(D.Icon, D.Tip);
     FNotifierItem->SetVisible(FShown && Notifier);
   }
   if (!Notifier) EnsureTrayIcon();
   if (FTrayIcon) {
-    FTrayIcon->setIcon(D.hIcon);
-    FTrayIcon->setToolTip(D.szTip);
+    FTrayIcon->setIcon(D.Icon);
+    FTrayIcon->setToolTip(D.Tip);
     FTrayIcon->setVisible(FShown && !Notifier);
   }
 }
@@ -193,14 +193,11 @@ void TTaskTrayMini::SetPopupMenuR(QMenu* Menu) {
 }
 
 void TTaskTrayMini::SetIcon(uint8_t Mode, const QIcon& Icon, const QString& Tip) {
-  TNotifyIconData& D = *FIconData;
-  D.cbSize = 88;
-  D.hWnd = EnsureReceiver(this, FOwner);
-  D.uID = FIconId;
-  D.uFlags = 7;
-  D.hIcon = Icon;
-  D.uCallbackMessage = WM_TASKTRAY;
-  D.szTip = CutTip(Tip);
+  TTrayIconData& D = *FIconData;
+  D.Receiver = EnsureReceiver(this, FOwner);
+  D.Id = FIconId;
+  D.Icon = Icon;
+  D.Tip = CutTip(Tip);
   switch (Mode) {
     case NIM_ADD:
       FShown = true;

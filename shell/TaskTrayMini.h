@@ -1,7 +1,7 @@
 #pragma once
-// The notification-area icon: one QSystemTrayIcon per instance, its clicks
-// turned into the callback messages of a shared receiver (TMyCallback), which
-// fires the component's mouse events or pops up its right-button menu.
+// The notification-area icon: one QSystemTrayIcon (or notifier item) per
+// instance, its clicks handed to a shared receiver (TMyCallback), which fires
+// the component's mouse events or pops up its right-button menu.
 #include "shell/TSet.h"
 
 #include <QIcon>
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -27,18 +28,21 @@ using TShiftState = TSet<TShiftStateMember>;
 using TMouseEvent =
     std::function<void(TTaskTrayMini* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
-// The callback message of every icon, and the mouse messages it carries.
-constexpr uint32_t WM_TASKTRAY = 0x0465;
-constexpr intptr_t WM_MOUSEMOVE = 0x0200;
-constexpr intptr_t WM_LBUTTONDOWN = 0x0201;
-constexpr intptr_t WM_LBUTTONUP = 0x0202;
-constexpr intptr_t WM_LBUTTONDBLCLK = 0x0203;
-constexpr intptr_t WM_RBUTTONDOWN = 0x0204;
-constexpr intptr_t WM_RBUTTONUP = 0x0205;
-constexpr intptr_t WM_RBUTTONDBLCLK = 0x0206;
-constexpr intptr_t WM_MBUTTONDOWN = 0x0207;
-constexpr intptr_t WM_MBUTTONUP = 0x0208;
-constexpr intptr_t WM_MBUTTONDBLCLK = 0x0209;
+// What happened with the pointer over an icon, as the receiver is told it.
+// Only presses and releases of the left and middle buttons and the release of
+// the right one do anything; the rest are reported and ignored.
+enum TTrayMouse {
+  tmMove,
+  tmLeftDown,
+  tmLeftUp,
+  tmLeftDouble,
+  tmRightDown,
+  tmRightUp,
+  tmRightDouble,
+  tmMiddleDown,
+  tmMiddleUp,
+  tmMiddleDouble,
+};
 
 // SetIcon modes.
 constexpr uint8_t NIM_ADD = 0;
@@ -49,25 +53,21 @@ constexpr uint8_t NIM_DELETE = 2;
 constexpr int TrayTipMax = 63;
 
 // What the component last handed to the tray host.
-struct TNotifyIconData {
-  uint32_t cbSize = 88;
-  QWidget* hWnd = nullptr;  // the shared TMyCallback window
-  int uID = 0;
-  uint32_t uFlags = 0;
-  uint32_t uCallbackMessage = WM_TASKTRAY;
-  QIcon hIcon;
-  QString szTip;  // at most TrayTipMax characters
+struct TTrayIconData {
+  QWidget* Receiver = nullptr;  // the shared TMyCallback window
+  int Id = 0;                   // IconId
+  QIcon Icon;
+  QString Tip;  // at most TrayTipMax characters
 };
 
-// The shared receiver of the icons' callback messages: a child widget of the
-// first tray component's owner that is never shown.
+// The shared receiver of the icons' clicks: a child widget of the first tray
+// component's owner that is never shown.
 class TMyCallback : public QWidget {
   Q_OBJECT
  public:
   explicit TMyCallback(QWidget* Owner);
-  // Dispatches one callback message: WParam is the icon's identifier,
-  // LParam the mouse message that happened over it.
-  void HandleCallback(intptr_t WParam, intptr_t LParam);
+  // Dispatches what happened with the pointer over the icon IconId.
+  void HandleCallback(int IconId, TTrayMouse Mouse);
   // The component the message being handled belongs to.
   TTaskTrayMini* Tray() const { return FTray; }
 
@@ -108,7 +108,7 @@ class TTaskTrayMini : public QObject {
   // it; any other mode only refills the record.
   void SetIcon(uint8_t Mode, const QIcon& Icon, const QString& Tip);
 
-  const TNotifyIconData& IconData() const { return *FIconData; }
+  const TTrayIconData& IconData() const { return *FIconData; }
   // The icon as an XEmbed tray host sees it; null while a StatusNotifierItem
   // host shows the icon and none other was ever needed.
   QSystemTrayIcon* TrayIcon() const { return FTrayIcon.get(); }
@@ -120,13 +120,13 @@ class TTaskTrayMini : public QObject {
   // there, else through Qt's icon, which then docks in an XEmbed tray.
   void ChooseHost();
   QSystemTrayIcon* EnsureTrayIcon();
-  // A click on the icon, as the callback messages tell it.
-  void Clicked(intptr_t First, intptr_t Second = 0);
+  // A click on the icon, as the receiver is told it.
+  void Clicked(std::initializer_list<TTrayMouse> Events);
   bool FShown = false;
   std::unique_ptr<TStatusNotifierItem> FNotifierItem;
   QPointer<QWidget> FOwner;
   QPointer<QMenu> FPopupMenuR;
   int FIconId = 0;
-  std::unique_ptr<TNotifyIconData> FIconData;
+  std::unique_ptr<TTrayIconData> FIconData;
   std::unique_ptr<QSystemTrayIcon> FTrayIcon;
 };

@@ -43,7 +43,7 @@ class Recovery : public HideModeFixture {
     return Result;
   }
   QString Shown() const { return Panel->Label_VolVal->text(); }
-  QString Tip() const { return Panel->TaskTrayMini1->IconData().szTip; }
+  QString Tip() const { return Panel->TaskTrayMini1->IconData().Tip; }
 
   uint32_t LostAt = 0;
   int ScanCalls = 0;

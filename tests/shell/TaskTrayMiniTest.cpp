@@ -88,7 +88,7 @@ TEST_F(TrayDispatch, SwitchesAndIgnoredMessages) {
   auto Reason = [](QSystemTrayIcon::ActivationReason R) {
     return [R](TrayDispatch& T) { T.Activate(R); };
   };
-  auto Message = [](intptr_t M) {
+  auto Message = [](TTrayMouse M) {
     return [M](TrayDispatch& T) { MyCallback()->HandleCallback(T.Tray->IconId(), M); };
   };
   const TCase Cases[] = {
@@ -103,12 +103,12 @@ TEST_F(TrayDispatch, SwitchesAndIgnoredMessages) {
        Reason(QSystemTrayIcon::Trigger), {"Down"}},
       {"double click", {}, Reason(QSystemTrayIcon::DoubleClick), {}},
       {"right click, no menu", {}, Reason(QSystemTrayIcon::Context), {}},
-      {"mouse move", {}, Message(WM_MOUSEMOVE), {}},
-      {"left double click message", {}, Message(WM_LBUTTONDBLCLK), {}},
-      {"right press", {}, Message(WM_RBUTTONDOWN), {}},
-      {"middle double click message", {}, Message(WM_MBUTTONDBLCLK), {}},
+      {"mouse move", {}, Message(tmMove), {}},
+      {"left double click message", {}, Message(tmLeftDouble), {}},
+      {"right press", {}, Message(tmRightDown), {}},
+      {"middle double click message", {}, Message(tmMiddleDouble), {}},
       {"unknown identifier", {}, [](TrayDispatch& T) {
-         MyCallback()->HandleCallback(T.Tray->IconId() + 1000, WM_LBUTTONUP);
+         MyCallback()->HandleCallback(T.Tray->IconId() + 1000, tmLeftUp);
        }, {}},
   };
   for (const TCase& C : Cases) {
@@ -243,9 +243,9 @@ TEST_F(TrayDispatch, SetIconModesAndTip) {
     Tray->SetIcon(C.Mode, QIcon(Pixels), C.Tip);
     EXPECT_EQ(Tray->TrayIcon()->isVisible(), C.Visible);
     EXPECT_EQ(Tray->TrayIcon()->toolTip(), C.Shown);
-    EXPECT_EQ(Tray->IconData().szTip, C.Tip.size() > 63 && C.Tip.startsWith(Tip63) ? Tip63 : C.Tip);
-    EXPECT_EQ(Tray->IconData().hWnd, MyCallback());
-    EXPECT_EQ(Tray->IconData().uID, Tray->IconId());
+    EXPECT_EQ(Tray->IconData().Tip, C.Tip.size() > 63 && C.Tip.startsWith(Tip63) ? Tip63 : C.Tip);
+    EXPECT_EQ(Tray->IconData().Receiver, MyCallback());
+    EXPECT_EQ(Tray->IconData().Id, Tray->IconId());
   }
 }
 
@@ -268,9 +268,9 @@ TEST(TrayIdentifiers, FirstIsOneThenLastPlusOneNeverReused) {
   // A message for a component that is gone reaches nobody.
   int Fired = 0;
   Third->OnMouseUp = [&](TTaskTrayMini*, TMouseButton, TShiftState, int, int) { ++Fired; };
-  MyCallback()->HandleCallback(2, WM_LBUTTONUP);
+  MyCallback()->HandleCallback(2, tmLeftUp);
   EXPECT_EQ(Fired, 0);
-  MyCallback()->HandleCallback(3, WM_LBUTTONUP);
+  MyCallback()->HandleCallback(3, tmLeftUp);
   EXPECT_EQ(Fired, 1);
 
   // The receiver goes with its owner; the next component makes a new one.
