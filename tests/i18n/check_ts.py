@@ -14,7 +14,7 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-FOLDERS = ("app", "settings", "shell", "mixer", "indicator", "platform")
+FOLDERS = ("app", "dialog", "settings", "shell", "mixer", "sound", "indicator", "platform")
 
 
 def main():
