@@ -114,6 +114,12 @@ measure() {
   "$session_sh" start "$dir/session" --audio --x
   xpid=$(awk '$1 == "Xvfb" { print $2 }' "$dir/session/pids")
   first_run "$dir/session" "$program"
+  if [ "$round" = 1 ]; then
+    local kept
+    kept=$(cd "$dir" && find session/home/.config app -type f \( -path '*/.config/*' -o -name '*.ini' \) \
+      ! -path '*/pulse/*' 2>/dev/null | tr '\n' ' ' || true)
+    echo "$name keeps after its first run: ${kept:-nothing}" >&2
+  fi
   "$session_sh" exec "$dir/session" -- "$program" </dev/null >"$dir/log" 2>&1 &
   pid=$!
   echo "$pid" >"$dir/pid"
