@@ -110,10 +110,7 @@ void TForm_murelMain::CreateComponents() {
 
   Timer1 = new TTimer(this, 10, false);
   Timer_Hide = new TTimer(this, 10, false);
-  Timer_Show = new TTimer(this, 10, false);
   Timer1->OnTimer = [this] { Timer1Timer(); };
-  Timer_Hide->OnTimer = [this] { Timer_HideTimer(); };
-  Timer_Show->OnTimer = [this] { Timer_ShowTimer(); };
   Timer_Wake = new TTimer(this, 250, false);
   Timer_Wake->OnTimer = [this] { Timer_WakeTimer(); };
 

@@ -3,15 +3,27 @@
 // opens it, and once the cursor has been outside the region the open panel
 // covers for longer than HideCount it shrinks back. Elapsed times are
 // unsigned 32-bit differences of the tick count, so its wrap is harmless.
-#include "app/Unit_Main.h"
+#include "app/CornerDock.h"
 #include "platform/Platform.h"
+#include "platform/TForm.h"
 #include "platform/TTimer.h"
+#include "settings/Settings.h"
 
-#include <QAction>
+TCornerDock::TCornerDock(TForm* Window, const TSettings& Settings, const int32_t& PanelWidth,
+                         const int32_t& PanelHeight, std::function<bool()> AlwaysShow,
+                         TTimer* Timer_Hide)
+    : Timer_Show(new TTimer(Window, 10, false)),
+      Window(Window),
+      Settings(Settings),
+      PanelWidth(PanelWidth),
+      PanelHeight(PanelHeight),
+      AlwaysShow(std::move(AlwaysShow)),
+      Timer_Hide(Timer_Hide) {
+  Timer_Show->OnTimer = [this] { Timer_ShowTimer(); };
+  Timer_Hide->OnTimer = [this] { Timer_HideTimer(); };
+}
 
-bool TForm_murelMain::AlwaysShow() const { return PopUp_AlwaysShow->isChecked(); }
-
-void TForm_murelMain::CornerStep() {
+void TCornerDock::CornerStep() {
   TPlatform& Desk = Platform();
   const QPoint P = Desk.GetCursorPos();
   // Both corners belong to the primary screen, wherever it sits among the
@@ -26,35 +38,35 @@ void TForm_murelMain::CornerStep() {
     if (P.x() < R - PanelWidth) InCorner = false;
     if (P.y() > Screen.y() + PanelHeight) InCorner = false;
   }
-  Quiet.RefreshedAway = Quiet.RefreshedInside = false;
+  RefreshedAway = RefreshedInside = false;
   if (AlwaysShow()) {
-    SetBounds(Left(), Top(), PanelWidth, PanelHeight);
+    Window->SetBounds(Window->Left(), Window->Top(), PanelWidth, PanelHeight);
     return;
   }
   if (InCorner) {
-    Quiet.RefreshedInside = true;
+    RefreshedInside = true;
     LastInsideTick = Desk.GetTickCount();
     Timer_Hide->SetEnabled(false);
   }
-  HotSpot.setY(Screen.y());
+  FHotSpot.setY(Screen.y());
   int NewLeft = Screen.x();
   if (Settings.WindowPos) {
-    HotSpot.setX(Screen.x());
+    FHotSpot.setX(Screen.x());
   } else {
     NewLeft = R - PanelWidth;
-    HotSpot.setX(R - 1);
+    FHotSpot.setX(R - 1);
   }
-  SetBounds(NewLeft, Screen.y(), Width(), Height());
-  if (P == HotSpot) {
+  Window->SetBounds(NewLeft, Screen.y(), Window->Width(), Window->Height());
+  if (P == FHotSpot) {
     Timer_Show->SetEnabled(true);
   } else {
-    Quiet.RefreshedAway = true;
+    RefreshedAway = true;
     LastAwayTick = Desk.GetTickCount();
     Timer_Show->SetEnabled(false);
   }
-  if (PanelOpen) {
+  if (FPanelOpen) {
     if (InCorner) {
-      SetBounds(Left(), Top(), PanelWidth, PanelHeight);
+      Window->SetBounds(Window->Left(), Window->Top(), PanelWidth, PanelHeight);
       Timer_Hide->SetEnabled(false);
     } else {
       Timer_Hide->SetEnabled(true);
@@ -62,42 +74,48 @@ void TForm_murelMain::CornerStep() {
   }
 }
 
-void TForm_murelMain::Timer_ShowTimer() {
+void TCornerDock::Timer_ShowTimer() {
   if (Platform().GetTickCount() - LastAwayTick > Settings.ShowCount) {
-    BringToTop();
-    PanelOpen = true;
+    Window->BringToTop();
+    FPanelOpen = true;
     Timer_Show->SetEnabled(false);
   }
 }
 
-void TForm_murelMain::Timer_HideTimer() {
+void TCornerDock::Timer_HideTimer() {
   if (Platform().GetTickCount() - LastInsideTick > Settings.HideCount) {
-    SetBounds(Left(), Top(), 0, 0);
-    PanelOpen = false;
+    Window->SetBounds(Window->Left(), Window->Top(), 0, 0);
+    FPanelOpen = false;
     Timer_Hide->SetEnabled(false);
   }
 }
 
-void TForm_murelMain::PopUp_AlwaysShowClick() {
-  PopUp_AlwaysShow->setChecked(!PopUp_AlwaysShow->isChecked());
+void TCornerDock::AlwaysShowChanged() {
   if (AlwaysShow()) {
-    SavedLeft = Left();
-    SavedTop = Top();
+    SavedLeft = Window->Left();
+    SavedTop = Window->Top();
     return;
   }
-  SetBounds(SavedLeft, SavedTop, PanelWidth, PanelHeight);
-  BringToTop();
+  Window->SetBounds(SavedLeft, SavedTop, PanelWidth, PanelHeight);
+  Window->BringToTop();
   Timer_Hide->SetEnabled(true);
 }
 
-// Edge snapping: within 19 pixels of the primary screen's left or top edge,
-// or of its work area's right or bottom edge, the panel lands on that edge.
-QPoint TForm_murelMain::PositionChanging(QPoint Proposed) {
-  TPlatform& Desk = Platform();
-  const QPoint Origin = Desk.ScreenRect().topLeft();
-  const QRect Work = Desk.WorkArea();
-  const int Rx = Work.x() + Work.width() - Width();
-  const int By = Work.y() + Work.height() - Height();
+void TCornerDock::SetSavedPos(int32_t Left, int32_t Top) {
+  SavedLeft = Left;
+  SavedTop = Top;
+}
+
+void TCornerDock::CatchUp(uint32_t At) {
+  if (RefreshedAway) LastAwayTick = At;
+  if (RefreshedInside) LastInsideTick = At;
+}
+
+bool TCornerDock::Pending() const { return Timer_Show->Enabled() || Timer_Hide->Enabled(); }
+
+QPoint SnapToEdges(QPoint Proposed, QPoint Origin, QRect Work, QSize Size) {
+  const int Rx = Work.x() + Work.width() - Size.width();
+  const int By = Work.y() + Work.height() - Size.height();
   int X = Proposed.x();
   int Y = Proposed.y();
   if (-20 < X - Origin.x() && X - Origin.x() < 20) X = Origin.x();
@@ -105,8 +123,4 @@ QPoint TForm_murelMain::PositionChanging(QPoint Proposed) {
   if (Rx - 20 < X && X < Rx + 20) X = Rx;
   if (By - 20 < Y && Y < By + 20) Y = By;
   return {X, Y};
-}
-
-bool TForm_murelMain::DragByBackground() {
-  return AlwaysShow() && Platform().IsLeftButtonDown();
 }

@@ -1,5 +1,6 @@
-// The panel's life: creation of its look and state, the close sequence and
-// the commands of its menu, its tray icon and its exit button.
+// The panel's life: creation of its look and state, the close sequence, the
+// commands of its menu, its tray icon and its exit button, and its answers to
+// the window's moves.
 #include "app/BuiltinLook.h"
 #include "app/Caption.h"
 #include "app/Unit_Main.h"
@@ -20,16 +21,16 @@
 #include <QLabel>
 #include <QMenu>
 
-namespace {
-TFontCopy CopyFont(const QLabel* Label) {
-  return {Label->font(), Label->palette().color(QPalette::WindowText)};
-}
-}  // namespace
-
 TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
     : TForm(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                          Qt::X11BypassWindowManagerHint) {
   CreateComponents();
+  FSkin = std::make_unique<TPanelSkin>(
+      TPanelControls{Image_BG, Image_Min, Image_Max, Label_Mute, Image_VolMeter, Image_VolBar,
+                     Label_Vol, Label_VolVal, CheckBox_Mute, Button_Exit},
+      [this] { NudgeMasterVolume(); });
+  FDock = std::make_unique<TCornerDock>(this, Settings, PanelWidth, PanelHeight,
+                                        [this] { return AlwaysShow(); }, Timer_Hide);
   Mixer1 = new TMixer(Driver, this);
   Mixer1->Target->LineType = TMixerLineTypes{dtSpeakers};
   Mixer1->OnControlChange = [this](TMixer* Sender, TMixerDev* Dev, TMixerItem* Item,
@@ -42,7 +43,22 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
     if (WasAsleep) RunHandler([this] { Timer1Timer(); });
   };
   Mixer1->OnLineChange = [this](TMixer*, TMixerDev*, TMixerItem*) { Wake(); };
-  CreateRecovery();
+  FRecovery = std::make_unique<TRecovery>(
+      this, Mixer1, TaskTrayMini1,
+      [this] {
+        SetCaption(Label_VolVal, QString::number(Mixer1->GetMasterVolume()));
+        Wake();
+      },
+      [this] {
+        ClearTickError();
+        Wake();
+        try {
+          NudgeMasterVolume();
+        } catch (const std::exception& Error) {
+          // Gone again already: back to the first delay.
+          ReportTickError(Error);
+        }
+      });
   // The form has finished loading: the mixer scans before FormCreate.
   Mixer1->Loaded();
   FormCreate();
@@ -70,9 +86,7 @@ void TForm_murelMain::SetForms(TForm_Setting* Setting, TVolumeView* View) {
 
 void TForm_murelMain::FormCreate() {
   // 1, 2: copies of the built-in look, before any skin is applied.
-  DefaultPictures = {Image_BG->Picture(), Image_Max->Picture(), Image_Min->Picture(),
-                     Image_VolBar->Picture(), Image_VolMeter->Picture()};
-  DefaultFonts = {CopyFont(Label_Vol), CopyFont(Label_VolVal), CopyFont(Label_Mute)};
+  FSkin->KeepBuiltinLook();
   // 3: the configuration file.
   TPanelState State;
   Settings = DefaultSettings(ProgramDir());
@@ -80,8 +94,7 @@ void TForm_murelMain::FormCreate() {
   Settings.SkinDir = DefaultSkinDir();
   ReadSettings(ConfigFilePath(), Settings, State);
   PopUp_AlwaysShow->setChecked(State.AlwaysShow);
-  SavedLeft = State.Left;
-  SavedTop = State.Top;
+  FDock->SetSavedPos(State.Left, State.Top);
   // 4: Qt widgets paint double-buffered already.
   // 5, 6: the skin or the built-in layout for the corner. A failure in one
   // step is reported and the remaining steps still run, so the panel is
@@ -91,10 +104,9 @@ void TForm_murelMain::FormCreate() {
   // 7, 8: position, and closed in every case; in always-show mode the
   // first tick gives the panel its size.
   if (AlwaysShow())
-    SetBounds(SavedLeft, SavedTop, 0, 0);
+    SetBounds(State.Left, State.Top, 0, 0);
   else
     SetBounds(0, 0, 0, 0);
-  PanelOpen = false;
   // 9, 10
   RunHandler([this] { SetCaption(Label_VolVal, QString::number(Mixer1->GetMasterVolume())); });
   PanelWidth = Image_BG->width();
@@ -104,14 +116,9 @@ void TForm_murelMain::FormCreate() {
   // 12: the display as a change notification would draw it.
   RunHandler([this] { NudgeMasterVolume(); });
   // 13
-  CentreBar();
+  FSkin->CentreBar();
   Timer1->SetEnabled(true);
-  if (!Mixer1->MasterItem()) AwaitDevice();
-}
-
-void TForm_murelMain::CentreBar() {
-  Image_VolBar->move(Image_VolBar->x(),
-                     Image_VolMeter->y() + (Image_VolMeter->height() - Image_VolBar->height()) / 2);
+  if (!Mixer1->MasterItem()) FRecovery->AwaitDevice();
 }
 
 void TForm_murelMain::FormCloseQuery(bool& CanClose) {
@@ -123,10 +130,9 @@ void TForm_murelMain::FormCloseQuery(bool& CanClose) {
 // the configuration is written next, and the error box that reports a
 // refused write runs the event loop while the other forms may be gone.
 void TForm_murelMain::FormClose() {
-  DefaultPictures = {};
-  DefaultFonts = {};
-  for (TTimer* Timer : {Timer1, Timer_Show, Timer_Hide, Timer_Wake, Timer_Recover})
-    Timer->SetEnabled(false);
+  FSkin->ReleaseBuiltinLook();
+  for (TTimer* Timer : {Timer1, FDock->Timer_Show, Timer_Hide, Timer_Wake}) Timer->SetEnabled(false);
+  FRecovery->Stop();
   RawInput.reset();
   Warps.reset();
   QuitSignals.reset();
@@ -164,4 +170,40 @@ void TForm_murelMain::Popup_SettingClick() {
 
 void TForm_murelMain::TaskTrayMini1MouseUp(int Button, int X, int Y) {
   if (Button == mbLeft) PopupMenu1->popup(QPoint(X, Y));
+}
+
+void TForm_murelMain::LoadSkin() {
+  SkinLoaded = false;
+  QStringList Errors;
+  SkinLoaded = FSkin->LoadSkin(Settings.SkinDir, Errors);
+  if (SkinLoaded) {
+    PanelWidth = Image_BG->width();
+    PanelHeight = Image_BG->height();
+  }
+  if (!Errors.isEmpty()) ShowErrorBox(Errors.join(QLatin1Char('\n')));
+}
+
+void TForm_murelMain::RestoreDefaultSkin() {
+  SkinLoaded = false;
+  FSkin->RestoreDefaultSkin(Settings.WindowPos);
+  PanelWidth = FSkin->BuiltinSize().width();
+  PanelHeight = FSkin->BuiltinSize().height();
+}
+
+void TForm_murelMain::PlaceControls(bool LeftCorner) { FSkin->PlaceControls(LeftCorner); }
+
+bool TForm_murelMain::AlwaysShow() const { return PopUp_AlwaysShow->isChecked(); }
+
+void TForm_murelMain::PopUp_AlwaysShowClick() {
+  PopUp_AlwaysShow->setChecked(!PopUp_AlwaysShow->isChecked());
+  FDock->AlwaysShowChanged();
+}
+
+QPoint TForm_murelMain::PositionChanging(QPoint Proposed) {
+  TPlatform& Desk = Platform();
+  return SnapToEdges(Proposed, Desk.ScreenRect().topLeft(), Desk.WorkArea(), QSize(Width(), Height()));
+}
+
+bool TForm_murelMain::DragByBackground() {
+  return AlwaysShow() && Platform().IsLeftButtonDown();
 }

@@ -5,10 +5,11 @@
 // is absolute (start volume plus whole steps of travel), so nothing is carried
 // from tick to tick. Keys are asked for only when the step needs them: an idle
 // tick with Ctrl up is one pointer query.
-#include "app/Unit_Main.h"
+#include "app/HideMode.h"
 #include "indicator/Unit_VolumeView.h"
 #include "mixer/Mixers.h"
 #include "platform/Platform.h"
+#include "settings/Settings.h"
 
 #include <QColor>
 
@@ -19,9 +20,8 @@ namespace {
 
 // Bottom edge on the point's row, centred on its column; no clamping, so near
 // the top of the screen it may stand partly above it.
-void PlaceIndicator(TVolumeView* View, QPoint At) {
-  View->SetBounds(At.x() - View->Width() / 2, At.y() - View->Height(), View->Width(),
-                  View->Height());
+void PlaceIndicator(TVolumeView& View, QPoint At) {
+  View.SetBounds(At.x() - View.Width() / 2, At.y() - View.Height(), View.Width(), View.Height());
 }
 
 // The volume the cursor asks for, or none when it has not moved on the axis
@@ -48,51 +48,57 @@ std::optional<int> CursorVolume(int Direction, int Distance, int StartVolume, QP
 
 }  // namespace
 
-void TForm_murelMain::HideModeTick() {
+void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeView& View) {
   TPlatform& Desk = Platform();
   const QPoint P = Desk.GetCursorPos();
-  setWindowTitle(QString::number(Mixer1->GetMasterVolume()));
 
   const bool K = Desk.IsKeyDown(VK_CONTROL) && (!Settings.UseShift || Desk.IsKeyDown(VK_SHIFT)) &&
                  (!Settings.UseAlt || Desk.IsKeyDown(VK_MENU));
 
-  if (K && !HideActive) {
+  if (K && !FHideActive) {
     HideStartPos = P;
-    HideStartVolume = Mixer1->GetMasterVolume();
-    PlaceIndicator(VolumeView, P);
-    if (Settings.ShowValue) VolumeView->Show();
+    HideStartVolume = Mixer.GetMasterVolume();
+    PlaceIndicator(View, P);
+    if (Settings.ShowValue) View.Show();
   }
-  if (HideActive && !K) VolumeView->Hide();
+  if (FHideActive && !K) View.Hide();
 
   bool M = false;
   if (K) {
     if (Settings.UseHotKey) {
-      if (Desk.IsKeyDown(VK_UP)) Mixer1->SetMasterVolume(Mixer1->GetMasterVolume() + 1);
-      if (Desk.IsKeyDown(VK_DOWN)) Mixer1->SetMasterVolume(Mixer1->GetMasterVolume() - 1);
+      if (Desk.IsKeyDown(VK_UP)) Mixer.SetMasterVolume(Mixer.GetMasterVolume() + 1);
+      if (Desk.IsKeyDown(VK_DOWN)) Mixer.SetMasterVolume(Mixer.GetMasterVolume() - 1);
     }
-    PlaceIndicator(VolumeView, HideStartPos);
-    VolumeView->DrawValue(Mixer1->GetMasterVolume());
+    PlaceIndicator(View, HideStartPos);
+    View.DrawValue(Mixer.GetMasterVolume());
 
     // A distance below 1 can come only from a hand-edited file; one pixel
     // per step is the nearest meaningful value.
     const int Distance = std::max(1, Settings.VolumeDistance);
     if (const std::optional<int> Volume = CursorVolume(
             Settings.MouseDirection, Distance, HideStartVolume, HideStartPos, HideLastPos, P))
-      Mixer1->SetMasterVolume(*Volume);
+      Mixer.SetMasterVolume(*Volume);
 
     M = Desk.IsKeyDown(VK_M) || Desk.IsKeyDown(VK_SUBTRACT);
     if (M && !HideMuteKeyWasDown && Settings.UseHotKeyMute) {
-      Mixer1->SetMasterMute(!Mixer1->GetMasterMute());
-      VolumeView->SetColor(Mixer1->GetMasterMute() ? QColor(255, 0, 0) : QColor(0, 0, 0));
+      Mixer.SetMasterMute(!Mixer.GetMasterMute());
+      View.SetColor(Mixer.GetMasterMute() ? QColor(255, 0, 0) : QColor(0, 0, 0));
       if (Settings.ShowValue) {
         // Mapped anew, so that it shows its new colour at once.
-        VolumeView->Hide();
-        VolumeView->Show();
+        View.Hide();
+        View.Show();
       }
     }
   }
 
   HideLastPos = P;
-  HideActive = K;
+  FHideActive = K;
   HideMuteKeyWasDown = M;
+}
+
+bool THideMode::KeysHeld() const {
+  if (!FHideActive) return false;
+  TPlatform& Desk = Platform();
+  return Desk.IsKeyDown(VK_UP) || Desk.IsKeyDown(VK_DOWN) || Desk.IsKeyDown(VK_M) ||
+         Desk.IsKeyDown(VK_SUBTRACT);
 }

@@ -1,5 +1,8 @@
 #pragma once
-// What the tick compares to decide that the next one could change nothing.
+// When the 10 ms tick may sleep: once a tick has read the same input and left
+// the same output as the one before it, and nothing time-driven is pending,
+// the next tick could change nothing. The tick's work is left as it is; only
+// when it runs changes.
 #include "platform/Platform.h"
 
 #include <QColor>
@@ -7,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // The input a tick reads.
 struct TTickInput {
@@ -30,14 +34,28 @@ struct TTickOutput {
   bool operator==(const TTickOutput& Other) const = default;
 };
 
-struct TQuiescence {
-  bool Asleep = false;
+class TQuiescence {
+ public:
+  bool Asleep() const { return FAsleep; }
+  // A tick starts at tick count Now.
+  void TickStarted(uint32_t Now) { LastTickAt = Now; }
+  // After a tick: whether it saw what the one before saw. The tick may then
+  // Sleep unless something pending (a delay running, a key that repeats)
+  // needs the next.
+  bool SameAsLast(const TTickInput& Input, const TTickOutput& Output);
+  void Sleep() { FAsleep = true; }
+  // Leaves sleep; false when awake already.
+  bool Wake();
+  // The tick count of the last tick that sleep skipped, a whole number of
+  // intervals after the last that ran; none when no tick was skipped.
+  std::optional<uint32_t> LastSkippedTick(uint32_t Now, uint32_t Interval) const;
+  const TTickInput& LastInput() const { return FLastInput; }
+
+ private:
+  bool FAsleep = false;
   bool HaveLast = false;
-  TTickInput LastInput;
+  TTickInput FLastInput;
   TTickOutput LastOutput;
   // Tick count at the start of the last tick that ran.
   uint32_t LastTickAt = 0;
-  // Whether that tick's corner step refreshed LastAwayTick / LastInsideTick.
-  bool RefreshedAway = false;
-  bool RefreshedInside = false;
 };

@@ -6,17 +6,14 @@
 // drawn from it as at creation. Nothing of this runs while the device is
 // healthy. A loss is nobody's error: it is logged once and shown in the tray
 // tip and as "-1", never in a box.
+#include "app/Recovery.h"
 #include "app/BuiltinLook.h"
-#include "app/Caption.h"
-#include "app/Unit_Main.h"
 #include "mixer/Mixers.h"
 #include "platform/Log.h"
 #include "platform/TTimer.h"
 #include "shell/TaskTrayMini.h"
 
 #include <QCoreApplication>
-
-#include <QLabel>
 
 #include <algorithm>
 
@@ -42,29 +39,40 @@ QString NoDeviceTrayTip() {
   return QCoreApplication::translate("TForm_murelMain", "Murel: サウンドデバイスがありません");
 }
 
-bool TForm_murelMain::IsDeviceGone(const std::exception& Error) {
-  const auto* Mixer = dynamic_cast<const EMixerError*>(&Error);
-  return Mixer && Mixer->ErrorCode == MMSYSERR_NODRIVER;
-}
+int NextRecoverDelay(int Delay) { return std::min(Delay * 2, LongestDelay); }
 
-void TForm_murelMain::CreateRecovery() {
-  Timer_Recover = new TTimer(this, FirstDelay, false);
+TRecovery::TRecovery(QObject* Owner, TMixer* Mixer, TTaskTrayMini* Tray, std::function<void()> Lost,
+                     std::function<void()> Found)
+    : Timer_Recover(new TTimer(Owner, FirstDelay, false)),
+      Mixer1(Mixer),
+      TaskTrayMini1(Tray),
+      OnLost(std::move(Lost)),
+      OnFound(std::move(Found)) {
   Timer_Recover->OnTimer = [this] { Timer_RecoverTimer(); };
   Mixer1->OnDeviceGone = [this](TMixer*, TMixerDev* Dev) {
     if (Dev == Mixer1->CurrentDev()) DeviceFailed();
   };
 }
 
-void TForm_murelMain::DeviceFailed() {
-  if (Recovering() || FClosed) return;
-  Mixer1->ClearDevs();
-  SetCaption(Label_VolVal, QString::number(Mixer1->GetMasterVolume()));
-  AwaitDevice();
-  Wake();
+bool TRecovery::IsDeviceGone(const std::exception& Error) {
+  const auto* Mixer = dynamic_cast<const EMixerError*>(&Error);
+  return Mixer && Mixer->ErrorCode == MMSYSERR_NODRIVER;
 }
 
-void TForm_murelMain::AwaitDevice() {
-  if (Recovering() || FClosed) return;
+void TRecovery::Stop() {
+  Stopped = true;
+  Timer_Recover->SetEnabled(false);
+}
+
+void TRecovery::DeviceFailed() {
+  if (Recovering() || Stopped) return;
+  Mixer1->ClearDevs();
+  AwaitDevice();
+  OnLost();
+}
+
+void TRecovery::AwaitDevice() {
+  if (Recovering() || Stopped) return;
   qCWarning(lcMixer) << "no sound device; looking for one again from time to time";
   TaskTrayMini1->SetIcon(NIM_MODIFY, ProgramIcon(), NoDeviceTrayTip());
   RecoverDelay = FirstDelay;
@@ -72,13 +80,13 @@ void TForm_murelMain::AwaitDevice() {
   Timer_Recover->SetEnabled(true);
 }
 
-void TForm_murelMain::Timer_RecoverTimer() {
+void TRecovery::Timer_RecoverTimer() {
   Timer_Recover->SetEnabled(false);
-  if (FClosed || !Recovering()) return;
+  if (Stopped || !Recovering()) return;
   Mixer1->Scan();
   if (!MasterAnswers(Mixer1)) {
     Mixer1->ClearDevs();
-    RecoverDelay = std::min(RecoverDelay * 2, LongestDelay);
+    RecoverDelay = NextRecoverDelay(RecoverDelay);
     Timer_Recover->SetInterval(RecoverDelay);
     Timer_Recover->SetEnabled(true);
     return;
@@ -86,12 +94,5 @@ void TForm_murelMain::Timer_RecoverTimer() {
   RecoverDelay = 0;
   qCInfo(lcMixer) << "sound device found:" << Mixer1->CurrentDev()->Name.c_str();
   TaskTrayMini1->SetIcon(NIM_MODIFY, ProgramIcon(), TrayTip);
-  ClearTickError();
-  Wake();
-  try {
-    NudgeMasterVolume();
-  } catch (const std::exception& Error) {
-    // Gone again already: back to the first delay.
-    ReportTickError(Error);
-  }
+  OnFound();
 }

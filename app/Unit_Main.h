@@ -1,19 +1,19 @@
 #pragma once
 // The panel: a borderless, topmost strip of pictures docked in a top corner
 // of the primary screen. It owns the mixer, the tray icon, the popup menu and
-// the three timers that drive the whole program.
-#include "app/PanelLayout.h"
+// the timers that drive the whole program, and the state its concerns share;
+// corner docking, hidden mode, the tick's sleep, recovery and the skin are
+// classes of their own (docs/architecture.md).
+#include "app/CornerDock.h"
+#include "app/HideMode.h"
+#include "app/PanelSkin.h"
 #include "app/Quiescence.h"
+#include "app/Recovery.h"
 #include "platform/TForm.h"
 #include "settings/Settings.h"
 
-#include <QColor>
-#include <QFont>
-#include <QImage>
 #include <QPoint>
-#include <QString>
 
-#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -34,16 +34,6 @@ class TQuitSignals;
 class TTaskTrayMini;
 class TTimer;
 class TVolumeView;
-
-// The tray icon's tip, and the tip while there is no sound device.
-inline const QString TrayTip = QStringLiteral("Murel");
-QString NoDeviceTrayTip();
-
-// A label's look as the skin code restores it.
-struct TFontCopy {
-  QFont Font;
-  QColor Color;
-};
 
 class TForm_murelMain : public TForm {
   Q_OBJECT
@@ -75,40 +65,22 @@ class TForm_murelMain : public TForm {
   QAction* Popup_Setting = nullptr;
   QAction* Exit1 = nullptr;
   TTaskTrayMini* TaskTrayMini1 = nullptr;
+  // The corner's delay before closing; the settings dialog starts it too.
   TTimer* Timer_Hide = nullptr;
-  TTimer* Timer_Show = nullptr;
   TForm_Setting* Form_Setting = nullptr;
   TVolumeView* VolumeView = nullptr;
   // Makes Form_Setting when it is first asked for: most runs never open it,
   // and its fonts and widgets cost a tenth of the program's memory.
   std::function<TForm_Setting*()> CreateFormSetting;
 
-  // Copies of the built-in look (background, max, min, bar, meter; and the
-  // fonts of Label_Vol, Label_VolVal, Label_Mute), alive from FormCreate to
-  // FormClose.
-  std::array<QImage, 5> DefaultPictures;
-  std::array<TFontCopy, 3> DefaultFonts;
-
   // Settings and panel state.
   TSettings Settings;
-  bool PanelOpen = false;
+  // The panel's full size: its background picture's.
   int32_t PanelWidth = 0;
   int32_t PanelHeight = 0;
-  int32_t SavedLeft = 0;
-  int32_t SavedTop = 0;
-  uint32_t LastInsideTick = 0;
-  uint32_t LastAwayTick = 0;
-  QPoint HotSpot;
   bool MuteArmed = false;
-  // Hidden mode.
-  bool HideActive = false;
-  QPoint HideStartPos;
-  int32_t HideStartVolume = 0;
-  QPoint HideLastPos;
-  bool HideMuteKeyWasDown = false;
-  // Skins and layout.
+  // A skin's bitmap is shown: the controls keep the skin's layout.
   bool SkinLoaded = false;
-  TPanelLayout PanelLayout;
 
   // Lifecycle and commands.
   void FormCreate();
@@ -126,16 +98,14 @@ class TForm_murelMain : public TForm {
   void Popup_SettingClick();
   void TaskTrayMini1MouseUp(int Button, int X, int Y);
 
-  // The 10 ms tick and the corner docking.
+  // The 10 ms tick and the corner docking, TCornerDock.
   void Timer1Timer();
-  void CornerStep();
-  void Timer_ShowTimer();
-  void Timer_HideTimer();
   void PopUp_AlwaysShowClick();
   bool AlwaysShow() const;
+  const TCornerDock& Dock() const { return *FDock; }
+  bool PanelOpen() const { return FDock->PanelOpen(); }
 
   // Volume control and display.
-  void MeterTracking();
   void Mixer1ControlChange(TMixer* Sender, TMixerDev* Dev, TMixerItem* Item, TMixerCtrl* Ctrl);
   void CheckBox_MuteClick();
   void CheckBox_MuteMouseMove();
@@ -144,20 +114,18 @@ class TForm_murelMain : public TForm {
   void Image_MaxMouseMove();
   void FormMouseWheelDown();
   void FormMouseWheelUp();
-  bool IsCtrlDown() const;
-  // The key gate of OnCtrl.
-  bool KeyGatePasses() const;
 
-  // Hidden mode.
-  void HideModeTick();
+  // Hidden mode, THideMode.
+  const THideMode& HiddenMode() const { return FHideMode; }
 
-  // Skins and layout.
+  // Skins and layout, TPanelSkin; a failure to read one of the skin's
+  // bitmaps is reported in an error box.
   void LoadSkin();
   void RestoreDefaultSkin();
   void PlaceControls(bool LeftCorner);
+  const TPanelSkin& Skin() const { return *FSkin; }
+  // Draws the master line's volume and mute as a change notification would.
   void NudgeMasterVolume();
-  // Image_VolBar centred vertically on the meter.
-  void CentreBar();
 
   // The tick sleeps while the next one could change nothing, and wakes on
   // raw input, a pointer warp, a mixer notification, or a change of
@@ -165,8 +133,7 @@ class TForm_murelMain : public TForm {
   // of Timer_Wake finds them instead.
   TTimer* Timer_Wake = nullptr;
   void Wake();
-  bool Asleep() const { return Quiet.Asleep; }
-  void Timer_WakeTimer();
+  bool Asleep() const { return Quiet.Asleep(); }
 
   // Runs an event handler of the panel: a lost sound device starts the
   // recovery quietly, any other failure is reported in an error box.
@@ -178,31 +145,10 @@ class TForm_murelMain : public TForm {
       HandlerFailed(Error);
     }
   }
-  void HandlerFailed(const std::exception& Error);
-  // A mixer failure inside the tick: shown once, not on every tick and never
-  // stacked; armed again once the mixer has answered. A lost device is no
-  // failure of the user's: it shows no box.
-  void ReportTickError(const std::exception& Error);
-  void ClearTickError() { TickErrorShown = false; }
-  bool TickErrorShown = false;
 
-  // Recovery from a lost master device (unplugged, sound server restarted):
-  // the dead device is dropped and the mixer scanned again with back-off
-  // until a device with a speakers line answers. Idle while healthy. The
-  // loss is logged once and the tray tip says so while it lasts.
-  TTimer* Timer_Recover = nullptr;
-  // Milliseconds until the next scan; 0 while the device is healthy.
-  int RecoverDelay = 0;
-  bool Recovering() const { return RecoverDelay > 0; }
-  void CreateRecovery();
-  void DeviceFailed();
-  // Looks for a master device every so often, without a report: after a
-  // loss, and from the start when there is none (a sound server that starts
-  // after the program at login).
-  void AwaitDevice();
-  void Timer_RecoverTimer();
-  // An EMixerError saying that the device is gone.
-  static bool IsDeviceGone(const std::exception& Error);
+  // Recovery from a lost master device, TRecovery.
+  const TRecovery& Recovery() const { return *FRecovery; }
+  bool Recovering() const { return FRecovery->Recovering(); }
 
  protected:
   QPoint PositionChanging(QPoint Proposed) override;
@@ -213,15 +159,33 @@ class TForm_murelMain : public TForm {
 
  private:
   void CreateComponents();
+  void HandlerFailed(const std::exception& Error);
+  // A mixer failure inside the tick: shown once, not on every tick and never
+  // stacked; armed again once the mixer has answered. A lost device is no
+  // failure of the user's: it shows no box.
+  void ReportTickError(const std::exception& Error);
+  void ClearTickError() { TickErrorShown = false; }
+  bool TickErrorShown = false;
+  // The tick's steps.
+  void HideModeTick();
+  void MeterTracking();
+  void Timer_WakeTimer();
+  bool IsCtrlDown() const;
+  // The key gate of OnCtrl.
+  bool KeyGatePasses() const;
   void WriteConfiguration();
   void AfterTick();
   TTickInput ReadTickInput() const;
   TTickOutput ReadTickOutput() const;
-  bool KeysHeldInActivation() const;
+  void DeviceFailed() { FRecovery->DeviceFailed(); }
   TQuiescence Quiet;
+  THideMode FHideMode;
   std::unique_ptr<QObject> RawInput;
   std::unique_ptr<QObject> Warps;
   std::unique_ptr<TQuitSignals> QuitSignals;
+  std::unique_ptr<TRecovery> FRecovery;
+  std::unique_ptr<TCornerDock> FDock;
+  std::unique_ptr<TPanelSkin> FSkin;
   int WheelRemainder = 0;
   bool FClosed = false;
 };

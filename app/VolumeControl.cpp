@@ -28,7 +28,7 @@ bool TForm_murelMain::IsCtrlDown() const { return Platform().IsKeyDown(VK_CONTRO
 bool TForm_murelMain::KeyGatePasses() const { return !Settings.OnCtrl || IsCtrlDown(); }
 
 void TForm_murelMain::MeterTracking() {
-  if (!(PanelOpen || AlwaysShow()) || !KeyGatePasses()) return;
+  if (!(PanelOpen() || AlwaysShow()) || !KeyGatePasses()) return;
   const QPoint P = Platform().GetCursorPos();
   const int X = P.x() - Left();
   const int Y = P.y() - Top();
@@ -93,6 +93,15 @@ void TForm_murelMain::Mixer1ControlChange(TMixer*, TMixerDev*, TMixerItem*, TMix
   }
 }
 
+// The bar follows controls that moved. Nothing is written: the user's
+// volume stays exactly as it is and other programs hear of nothing.
+void TForm_murelMain::NudgeMasterVolume() {
+  TMixerItem* Master = Mixer1->MasterItem();
+  if (!Master) return;
+  if (Master->HasVolume()) Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->VolumeCtrl());
+  if (Master->HasMute()) Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->MuteCtrl());
+}
+
 void TForm_murelMain::wheelEvent(QWheelEvent* Event) {
   Wake();
   // One event per full notch of 120; a remainder waits for the next delta.
@@ -115,29 +124,13 @@ bool TForm_murelMain::eventFilter(QObject* Watched, QEvent* Event) {
   return TForm::eventFilter(Watched, Event);
 }
 
-void TForm_murelMain::Timer1Timer() {
-  if (FClosed) return;
-  const auto Step = [this](void (TForm_murelMain::*Action)()) {
-    try {
-      (this->*Action)();
-    } catch (const std::exception& Error) {
-      ReportTickError(Error);
-    }
-  };
-  Quiet.LastTickAt = Platform().GetTickCount();
-  if (Settings.HideMode) Step(&TForm_murelMain::HideModeTick);
-  Step(&TForm_murelMain::MeterTracking);
-  CornerStep();
-  AfterTick();
-}
-
 void TForm_murelMain::HandlerFailed(const std::exception& Error) {
-  if (IsDeviceGone(Error)) return DeviceFailed();
+  if (TRecovery::IsDeviceGone(Error)) return DeviceFailed();
   ShowErrorBox(QString::fromUtf8(Error.what()));
 }
 
 void TForm_murelMain::ReportTickError(const std::exception& Error) {
-  if (IsDeviceGone(Error)) return DeviceFailed();
+  if (TRecovery::IsDeviceGone(Error)) return DeviceFailed();
   if (TickErrorShown) return;
   // Set before the box opens: ticks keep running inside its modal loop.
   TickErrorShown = true;

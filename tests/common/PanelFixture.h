@@ -56,8 +56,8 @@ class PanelFixture : public ::testing::Test {
       Desk.Advance(10);
       // A timer fires once per interval since it was enabled; one enabled
       // during this round first fires an interval later.
-      TTimer* const Timers[] = {Panel->Timer1, Panel->Timer_Hide, Panel->Timer_Show,
-                                Panel->Timer_Wake, Panel->Timer_Recover};
+      TTimer* const Timers[] = {Panel->Timer1, Panel->Timer_Hide, Panel->Dock().Timer_Show,
+                                Panel->Timer_Wake, Panel->Recovery().Timer_Recover};
       constexpr int Count = std::size(Timers);
       bool Running[Count];
       for (int T = 0; T < Count; ++T) {

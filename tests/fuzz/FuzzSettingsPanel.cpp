@@ -29,8 +29,8 @@ TFakePlatform& Desk() {
 void Tick(TForm_murelMain& Panel, int Count = 1) {
   for (int I = 0; I < Count; ++I) {
     Desk().Advance(10);
-    for (TTimer* Timer : {Panel.Timer1, Panel.Timer_Hide, Panel.Timer_Show, Panel.Timer_Wake,
-                          Panel.Timer_Recover})
+    for (TTimer* Timer : {Panel.Timer1, Panel.Timer_Hide, Panel.Dock().Timer_Show, Panel.Timer_Wake,
+                          Panel.Recovery().Timer_Recover})
       if (Timer->Enabled()) Timer->Fire();
     QCoreApplication::processEvents();
   }

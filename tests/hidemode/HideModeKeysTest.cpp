@@ -33,7 +33,7 @@ TEST_F(HideModeKeys, TheKeyConditionFollowsUseShiftAndUseAlt) {
     Panel->Settings.UseAlt = Case.UseAlt;
     for (int Key : Case.Keys) Desk.Press(Key);
     Tick();
-    EXPECT_EQ(Panel->HideActive, Case.Active);
+    EXPECT_EQ(Panel->HiddenMode().HideActive(), Case.Active);
     EXPECT_EQ(IndicatorShown(), Case.Active);
     Desk.ReleaseAll();
     Tick();
@@ -62,7 +62,7 @@ TEST_F(HideModeKeys, AnActivationStartsWhenTheLastKeyGoesDown) {
   Desk.Release(VK_SHIFT);
   Tick();
   EXPECT_FALSE(IndicatorShown());
-  EXPECT_FALSE(Panel->HideActive);
+  EXPECT_FALSE(Panel->HiddenMode().HideActive());
 }
 
 TEST_F(HideModeKeys, NearTheTopTheIndicatorStandsPartlyAboveTheScreen) {

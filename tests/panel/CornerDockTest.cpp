@@ -33,7 +33,7 @@ TEST_F(CornerDock, RestingOnTheHotSpotOpensAfterShowCountAndNotBefore) {
   // takes its size at the corner step after the delay timer opened it.
   EXPECT_EQ(OpenWithin(2000), 520);
   EXPECT_EQ(Panel->geometry(), QRect(0, 0, 256, 78));
-  EXPECT_TRUE(Panel->PanelOpen);
+  EXPECT_TRUE(Panel->PanelOpen());
 }
 
 TEST_F(CornerDock, NeighboursOfTheHotSpotNeverOpen) {
@@ -43,7 +43,7 @@ TEST_F(CornerDock, NeighboursOfTheHotSpotNeverOpen) {
     Desk.SetCursor(P);
     Wait(2000);
     EXPECT_FALSE(Mapped()) << P.x() << "," << P.y();
-    EXPECT_FALSE(Panel->PanelOpen);
+    EXPECT_FALSE(Panel->PanelOpen());
   }
 }
 
@@ -96,7 +96,7 @@ TEST_F(CornerDock, TopRightCornerOnA1920PixelScreen) {
   Desk.SetCursor(1919, 0);
   ASSERT_GT(OpenWithin(100), 0);
   EXPECT_EQ(Panel->geometry(), QRect(1664, 0, 256, 78));
-  EXPECT_EQ(Panel->HotSpot, QPoint(1919, 0));
+  EXPECT_EQ(Panel->Dock().HotSpot(), QPoint(1919, 0));
   // The region's left bound on this side is R - PanelWidth, inclusive.
   Desk.SetCursor(1664, 78);
   Tick();
@@ -181,7 +181,7 @@ TEST_F(CornerDock, HideCountCountsFromTheLastTickInsideAndRestartsOnReturn) {
   EXPECT_TRUE(Mapped());
   Wait(200);
   EXPECT_FALSE(Mapped());
-  EXPECT_FALSE(Panel->PanelOpen);
+  EXPECT_FALSE(Panel->PanelOpen());
   EXPECT_EQ(Panel->Width(), 0);
 }
 
@@ -190,7 +190,7 @@ TEST_F(CornerDock, LeavingWithinOneTickOfOpeningNeverShowsThePanel) {
   Create();
   Away();
   Desk.SetCursor(0, 0);
-  while (!Panel->PanelOpen) Tick();
+  while (!Panel->PanelOpen()) Tick();
   Desk.SetCursor(600, 600);
   int EverMapped = 0;
   for (int I = 0; I < 40; ++I) {
@@ -198,7 +198,7 @@ TEST_F(CornerDock, LeavingWithinOneTickOfOpeningNeverShowsThePanel) {
     EverMapped += Mapped();
   }
   EXPECT_EQ(EverMapped, 0);
-  EXPECT_FALSE(Panel->PanelOpen);
+  EXPECT_FALSE(Panel->PanelOpen());
 }
 
 TEST_F(CornerDock, AlwaysShowOnAndOff) {

@@ -48,7 +48,7 @@ class Quiescence : public PanelFixture {
             Num(Dev.Dests[0].Controls[1].Values[0]),
             Num(Panel->Left()) + "," + Num(Panel->Top()) + " " + Num(Panel->Width()) + "x" +
                 Num(Panel->Height()) + (Mapped() ? " mapped" : ""),
-            Num(Panel->PanelOpen),
+            Num(Panel->PanelOpen()),
             Text(Panel->Label_VolVal->text()),
             Text(Panel->Label_Mute->text()) + Num(Panel->CheckBox_Mute->isChecked()),
             Num(Panel->Image_VolBar->x()),

@@ -88,7 +88,7 @@ TEST_F(Recovery, TheDeviceThatComesBackIsFollowedWithoutARestart) {
   Since(Desk.Tick);
   Run(10000);
   EXPECT_TRUE(Scans.empty()) << "scanned while healthy";
-  EXPECT_FALSE(Panel->Timer_Recover->Enabled());
+  EXPECT_FALSE(Panel->Recovery().Timer_Recover->Enabled());
   Lose();
   Run(1600);
   ASSERT_EQ(Scans.size(), 2u);
@@ -100,7 +100,7 @@ TEST_F(Recovery, TheDeviceThatComesBackIsFollowedWithoutARestart) {
   Run(2000);
   ASSERT_EQ(Scans.size(), 3u);
   EXPECT_FALSE(Panel->Recovering());
-  EXPECT_FALSE(Panel->Timer_Recover->Enabled());
+  EXPECT_FALSE(Panel->Recovery().Timer_Recover->Enabled());
   EXPECT_EQ(Tip(), "Murel");
   EXPECT_EQ(Shown(), "70");
   EXPECT_EQ(Panel->Image_VolBar->x(), 72 + 112 - 1);

@@ -22,8 +22,8 @@ class Shutdown : public PanelFixture {
   QStringList RunTimers(TForm_murelMain& P, int Rounds) {
     const std::pair<const char*, TTimer*> Timers[] = {
         {"Timer1", P.Timer1},         {"Timer_Hide", P.Timer_Hide},
-        {"Timer_Show", P.Timer_Show}, {"Timer_Wake", P.Timer_Wake},
-        {"Timer_Recover", P.Timer_Recover}};
+        {"Timer_Show", P.Dock().Timer_Show}, {"Timer_Wake", P.Timer_Wake},
+        {"Timer_Recover", P.Recovery().Timer_Recover}};
     QStringList Ran;
     for (int Round = 0; Round < Rounds; ++Round) {
       QCoreApplication::processEvents();
@@ -69,7 +69,7 @@ TEST_F(Shutdown, InputWhileTheExitBoxIsOpenFindsEverythingStopped) {
     Desk.SetCursor(C.Cursor);
     RunTimers(P, 3);
     ASSERT_EQ(P.Asleep(), C.Asleep);
-    ASSERT_EQ(P.Timer_Show->Enabled(), !C.Asleep);
+    ASSERT_EQ(P.Dock().Timer_Show->Enabled(), !C.Asleep);
     // Nobody, root included, may create files in /proc.
     SetProgramPath(QStringLiteral("/proc/murel"));
 

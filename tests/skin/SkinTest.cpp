@@ -164,7 +164,7 @@ TEST_F(Skin, RestoringGivesBackTheBuiltInLookForTheCorner) {
   EXPECT_EQ(Panel->Label_Vol->text(), QStringLiteral("Volume"));
   QLabel* Labels[] = {Panel->Label_Vol, Panel->Label_VolVal, Panel->Label_Mute};
   for (int I = 0; I < 3; ++I) {
-    EXPECT_EQ(Labels[I]->font(), Panel->DefaultFonts[I].Font) << I;
+    EXPECT_EQ(Labels[I]->font(), Panel->Skin().DefaultFonts()[I].Font) << I;
     EXPECT_EQ(Colour(Labels[I]), QColor(Qt::white)) << I;
   }
   EXPECT_TRUE(Panel->Label_VolVal->font().bold());

@@ -114,8 +114,8 @@ class Soak : public HideModeFixture {
 
   void CornerVisit() {
     Desk.SetCursor(0, 0);
-    for (int I = 0; I < 50 && !(Panel->PanelOpen && Mapped()); ++I) Step();
-    ASSERT_TRUE(Panel->PanelOpen && Mapped()) << "the panel did not open";
+    for (int I = 0; I < 50 && !(Panel->PanelOpen() && Mapped()); ++I) Step();
+    ASSERT_TRUE(Panel->PanelOpen() && Mapped()) << "the panel did not open";
     for (int Action = Uniform(1, 4); Action > 0; --Action) {
       switch (Uniform(0, 3)) {
         case 0: {  // columns of the meter whose volumes are known
@@ -148,8 +148,8 @@ class Soak : public HideModeFixture {
       }
     }
     Desk.SetCursor(Away);
-    for (int I = 0; I < 50 && (Panel->PanelOpen || Mapped()); ++I) Step();
-    ASSERT_FALSE(Panel->PanelOpen || Mapped()) << "the panel stayed open";
+    for (int I = 0; I < 50 && (Panel->PanelOpen() || Mapped()); ++I) Step();
+    ASSERT_FALSE(Panel->PanelOpen() || Mapped()) << "the panel stayed open";
   }
 
   // Ctrl down, arrows, the mute key and travel along the axis, Ctrl up.

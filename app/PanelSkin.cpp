@@ -1,0 +1,150 @@
+// Skins: a folder (SkinDir) with a description file and up to five bitmaps
+// laid over the panel's current look, and the way back to the built-in look.
+// A bitmap that is present but does not decode is skipped and reported once
+// after the rest of the skin has been applied, so the panel stays usable.
+// Without a skin the controls stand in the built-in layout, mirrored for the
+// top-right corner.
+#include "app/PanelSkin.h"
+#include "app/Caption.h"
+#include "app/SkinDescription.h"
+#include "app/SkinLabel.h"
+#include "platform/TImage.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// A Windows bitmap; anything else by that name is the graphics error. An
+// indexed picture becomes plain pixels at once: the reader lets an index
+// point past a short palette, and painting such a picture reads beyond the
+// palette's end, while the conversion fills the missing entries.
+QImage ReadBitmap(const QString& Path) {
+  QImageReader Reader(Path, "bmp");
+  const QImage Picture = Reader.read();
+  return Picture.colorCount() > 0 ? Picture.convertToFormat(QImage::Format_RGB32) : Picture;
+}
+
+QString BitmapError(const QString& Path) {
+  return QCoreApplication::translate("TForm_murelMain", "%1 をビットマップとして読み込めません").arg(Path);
+}
+
+TFontCopy CopyFont(const QLabel* Label) {
+  return {Label->font(), Label->palette().color(QPalette::WindowText)};
+}
+
+}  // namespace
+
+TPanelSkin::TPanelSkin(const TPanelControls& Controls, std::function<void()> Moved)
+    : C(Controls), Moved(std::move(Moved)) {}
+
+void TPanelSkin::KeepBuiltinLook() {
+  DefaultPictures = {C.Image_BG->Picture(), C.Image_Max->Picture(), C.Image_Min->Picture(),
+                     C.Image_VolBar->Picture(), C.Image_VolMeter->Picture()};
+  FDefaultFonts = {CopyFont(C.Label_Vol), CopyFont(C.Label_VolVal), CopyFont(C.Label_Mute)};
+}
+
+void TPanelSkin::ReleaseBuiltinLook() {
+  DefaultPictures = {};
+  FDefaultFonts = {};
+}
+
+bool TPanelSkin::LoadSkin(const QString& SkinDir, QStringList& Errors) {
+  bool Loaded = false;
+  TSkinDescription InForce;
+  InForce.Layout = PanelLayout;
+  InForce.Vol = LabelLook(C.Label_Vol);
+  InForce.VolVal = LabelLook(C.Label_VolVal);
+  InForce.Mute = LabelLook(C.Label_Mute);
+  InForce.VolCaption = C.Label_Vol->text();
+  const TSkinDescription Skin =
+      ReadSkinDescription(SkinDir + QStringLiteral("Setting.ini"), InForce);
+
+  C.Button_Exit->setVisible(Skin.ExitButton);
+  PanelLayout = Skin.Layout;
+  PlaceControls(true);
+  SetCaption(C.Label_Vol, Skin.VolCaption);
+  SetLabelLook(C.Label_Vol, Skin.Vol);
+  SetLabelLook(C.Label_VolVal, Skin.VolVal);
+  SetLabelLook(C.Label_Mute, Skin.Mute);
+
+  const std::array<std::pair<const char*, TImage*>, 5> Bitmaps{{
+      {"BackGround.bmp", C.Image_BG},
+      {"PositionBar.bmp", C.Image_VolBar},
+      {"VolumeMeter.bmp", C.Image_VolMeter},
+      {"VolumeMax.bmp", C.Image_Max},
+      {"VolumeMin.bmp", C.Image_Min},
+  }};
+  for (const auto& [Name, Control] : Bitmaps) {
+    const QString Path = SkinDir + QString::fromLatin1(Name);
+    // Folders, devices and files we may not read count as absent.
+    const QFileInfo Info(Path);
+    if (!Info.isFile() || !Info.isReadable()) continue;
+    const QImage Picture = ReadBitmap(Path);
+    if (Picture.isNull()) {
+      Errors << BitmapError(Path);
+      continue;
+    }
+    Control->SetPicture(Picture);
+    Loaded = true;
+  }
+  if (Loaded) CentreBar();
+  return Loaded;
+}
+
+void TPanelSkin::RestoreDefaultSkin(bool LeftCorner) {
+  PanelLayout = TPanelLayout{};
+  C.Image_BG->SetPicture(DefaultPictures[0]);
+  C.Image_Max->SetPicture(DefaultPictures[1]);
+  C.Image_Min->SetPicture(DefaultPictures[2]);
+  C.Image_VolBar->SetPicture(DefaultPictures[3]);
+  C.Image_VolMeter->SetPicture(DefaultPictures[4]);
+  C.Button_Exit->setVisible(true);
+  SetCaption(C.Label_Vol, QStringLiteral("Volume"));
+  QLabel* const Labels[] = {C.Label_Vol, C.Label_VolVal, C.Label_Mute};
+  for (size_t I = 0; I < FDefaultFonts.size(); ++I) {
+    QLabel* Label = Labels[I];
+    Label->setFont(FDefaultFonts[I].Font);
+    QPalette Palette = Label->palette();
+    Palette.setColor(QPalette::WindowText, FDefaultFonts[I].Color);
+    Label->setPalette(Palette);
+    Label->adjustSize();
+  }
+  PlaceControls(LeftCorner);
+  CentreBar();
+}
+
+void TPanelSkin::PlaceControls(bool LeftCorner) {
+  const TPanelLayout& P = PanelLayout;
+  C.Image_Min->move(P.Meter_Min_X, P.Meter_Min_Y);
+  C.Image_VolMeter->move(P.Meter_X, P.Meter_Y);
+  C.Image_Max->move(P.Meter_Max_X, P.Meter_Max_Y);
+  C.Label_Vol->move(P.Str_Vol_X, P.Str_Vol_Y);
+  C.Label_VolVal->move(P.Str_VolVal_X, P.Str_VolVal_Y);
+  C.Label_Mute->move(P.Str_Mute_X, P.Str_Mute_Y);
+  C.CheckBox_Mute->move(P.Check_Mute_X, P.Check_Mute_Y);
+  C.Button_Exit->move(P.ExitButton_X, P.ExitButton_Y);
+  if (!LeftCorner) {
+    // These belong to the 256-pixel built-in background: the meter towards
+    // the screen's centre, caption, value and exit button towards its edge.
+    const auto Left = [](QWidget* Control, int X) { Control->move(X, Control->y()); };
+    Left(C.Image_Min, 10);
+    Left(C.Image_VolMeter, 25);
+    Left(C.Image_Max, 184);
+    Left(C.Label_Vol, 178);
+    Left(C.Label_VolVal, 222);
+    Left(C.CheckBox_Mute, 12);
+    Left(C.Label_Mute, 30);
+    Left(C.Button_Exit, 236);
+  }
+  Moved();
+}
+
+void TPanelSkin::CentreBar() {
+  C.Image_VolBar->move(C.Image_VolBar->x(), C.Image_VolMeter->y() +
+                                                (C.Image_VolMeter->height() - C.Image_VolBar->height()) / 2);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The panel's look: a skin laid over it, the way back to the built-in look,
+// and where its eight movable controls stand.
+#include "app/PanelLayout.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QSize>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class TImage;
+
+// The controls a skin changes; the panel owns them.
+struct TPanelControls {
+  TImage* Image_BG;
+  TImage* Image_Min;
+  TImage* Image_Max;
+  QLabel* Label_Mute;
+  TImage* Image_VolMeter;
+  TImage* Image_VolBar;
+  QLabel* Label_Vol;
+  QLabel* Label_VolVal;
+  QCheckBox* CheckBox_Mute;
+  QPushButton* Button_Exit;
+};
+
+// A label's look as the skin code restores it.
+struct TFontCopy {
+  QFont Font;
+  QColor Color;
+};
+
+class TPanelSkin {
+ public:
+  // Moved runs whenever the controls have been placed, so that what they
+  // show can follow them.
+  TPanelSkin(const TPanelControls& Controls, std::function<void()> Moved);
+
+  // Copies of the built-in look (background, max, min, bar, meter; the fonts
+  // of Label_Vol, Label_VolVal, Label_Mute), kept from before any skin is
+  // applied until the panel closes.
+  void KeepBuiltinLook();
+  void ReleaseBuiltinLook();
+  // Lays the skin in SkinDir over the current look. True when one of its
+  // bitmaps was applied; a bitmap that does not decode is skipped and named
+  // in Errors.
+  bool LoadSkin(const QString& SkinDir, QStringList& Errors);
+  void RestoreDefaultSkin(bool LeftCorner);
+  // Moves the controls to PanelLayout, mirrored for the top-right corner
+  // when LeftCorner is false.
+  void PlaceControls(bool LeftCorner);
+  // Image_VolBar centred vertically on the meter.
+  void CentreBar();
+
+  QSize BuiltinSize() const { return DefaultPictures[0].size(); }
+  const std::array<TFontCopy, 3>& DefaultFonts() const { return FDefaultFonts; }
+
+ private:
+  const TPanelControls C;
+  const std::function<void()> Moved;
+  TPanelLayout PanelLayout;
+  std::array<QImage, 5> DefaultPictures;
+  std::array<TFontCopy, 3> FDefaultFonts;
+};

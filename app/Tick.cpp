@@ -1,0 +1,88 @@
+// The panel's 10 ms tick: hidden mode, meter tracking, then the corner step.
+// The tick sleeps while TQuiescence finds that the next one could change
+// nothing. Without a source of raw input (no X Input 2, or not on X11) it
+// never sleeps; without a source of warps the pointer is polled every 250 ms
+// while it does.
+#include "app/Unit_Main.h"
+#include "indicator/Unit_VolumeView.h"
+#include "mixer/Mixers.h"
+#include "platform/Platform.h"
+#include "platform/TTimer.h"
+
+#include <QLabel>
+
+void TForm_murelMain::Timer1Timer() {
+  if (FClosed) return;
+  const auto Step = [this](void (TForm_murelMain::*Action)()) {
+    try {
+      (this->*Action)();
+    } catch (const std::exception& Error) {
+      ReportTickError(Error);
+    }
+  };
+  Quiet.TickStarted(Platform().GetTickCount());
+  if (Settings.HideMode) Step(&TForm_murelMain::HideModeTick);
+  Step(&TForm_murelMain::MeterTracking);
+  FDock->CornerStep();
+  AfterTick();
+}
+
+TTickInput TForm_murelMain::ReadTickInput() const {
+  TPlatform& Desk = Platform();
+  TTickInput Input;
+  Input.Pointer.Pos = Desk.GetCursorPos();
+  Input.Pointer.LeftDown = Desk.IsLeftButtonDown();
+  Input.Pointer.Ctrl = Desk.IsKeyDown(VK_CONTROL);
+  Input.Pointer.Shift = Desk.IsKeyDown(VK_SHIFT);
+  Input.Pointer.Alt = Desk.IsKeyDown(VK_MENU);
+  return Input;
+}
+
+TTickOutput TForm_murelMain::ReadTickOutput() const {
+  TTickOutput Output;
+  Output.Bounds = QRect(Left(), Top(), Width(), Height());
+  Output.PanelOpen = PanelOpen();
+  Output.Value = Label_VolVal->text();
+  Output.Title = windowTitle();
+  if (VolumeView) {
+    Output.ViewBounds = QRect(VolumeView->Left(), VolumeView->Top(), VolumeView->Width(),
+                              VolumeView->Height());
+    Output.ViewShown = VolumeView->Shown();
+    Output.ViewColor = VolumeView->Color();
+  }
+  return Output;
+}
+
+void TForm_murelMain::AfterTick() {
+  if (!RawInput || !Timer1->Enabled()) return;
+  const TTickInput Input = ReadTickInput();
+  const TTickOutput Output = ReadTickOutput();
+  if (!Quiet.SameAsLast(Input, Output) || FDock->Pending() ||
+      // An arrow held in an activation steps the volume on every tick; the
+      // mute key is left to a tick of its own too.
+      (Settings.HideMode && FHideMode.KeysHeld()))
+    return;
+  Quiet.Sleep();
+  Timer1->SetEnabled(false);
+  Timer_Wake->SetEnabled(!Warps);
+}
+
+void TForm_murelMain::Wake() {
+  if (FClosed || !Quiet.Wake()) return;
+  Timer_Wake->SetEnabled(false);
+  // The ticks skipped would have refreshed the corner's tick counts.
+  const auto Interval = static_cast<uint32_t>(Timer1->Interval());
+  if (const auto At = Quiet.LastSkippedTick(Platform().GetTickCount(), Interval))
+    FDock->CatchUp(*At);
+  Timer1->SetEnabled(true);
+}
+
+void TForm_murelMain::Timer_WakeTimer() {
+  // A warp moves the pointer without a raw event.
+  if (!(ReadTickInput() == Quiet.LastInput())) Wake();
+}
+
+void TForm_murelMain::HideModeTick() {
+  setWindowTitle(QString::number(Mixer1->GetMasterVolume()));
+  FHideMode.HideModeTick(Settings, *Mixer1, *VolumeView);
+}
