@@ -112,7 +112,7 @@ void TForm_murelMain::FormCreate() {
   PanelWidth = Image_BG->width();
   PanelHeight = Image_BG->height();
   // 11
-  TaskTrayMini1->SetIcon(NIM_ADD, ProgramIcon(), TrayTip);
+  TaskTrayMini1->SetIcon(IconAdd, ProgramIcon(), TrayTip);
   // 12: the display as a change notification would draw it.
   RunHandler([this] { NudgeMasterVolume(); });
   // 13
@@ -136,7 +136,7 @@ void TForm_murelMain::FormClose() {
   RawInput.reset();
   Warps.reset();
   QuitSignals.reset();
-  TaskTrayMini1->SetIcon(NIM_DELETE, ProgramIcon(), TrayTip);
+  TaskTrayMini1->SetIcon(IconDelete, ProgramIcon(), TrayTip);
 }
 
 void TForm_murelMain::WriteConfiguration() {

@@ -74,7 +74,7 @@ void TRecovery::DeviceFailed() {
 void TRecovery::AwaitDevice() {
   if (Recovering() || Stopped) return;
   qCWarning(lcMixer) << "no sound device; looking for one again from time to time";
-  TaskTrayMini1->SetIcon(NIM_MODIFY, ProgramIcon(), NoDeviceTrayTip());
+  TaskTrayMini1->SetIcon(IconModify, ProgramIcon(), NoDeviceTrayTip());
   RecoverDelay = FirstDelay;
   Timer_Recover->SetInterval(RecoverDelay);
   Timer_Recover->SetEnabled(true);
@@ -93,6 +93,6 @@ void TRecovery::Timer_RecoverTimer() {
   }
   RecoverDelay = 0;
   qCInfo(lcMixer) << "sound device found:" << Mixer1->CurrentDev()->Name.c_str();
-  TaskTrayMini1->SetIcon(NIM_MODIFY, ProgramIcon(), TrayTip);
+  TaskTrayMini1->SetIcon(IconModify, ProgramIcon(), TrayTip);
   OnFound();
 }

@@ -199,15 +199,15 @@ void TTaskTrayMini::SetIcon(uint8_t Mode, const QIcon& Icon, const QString& Tip)
   D.Icon = Icon;
   D.Tip = CutTip(Tip);
   switch (Mode) {
-    case NIM_ADD:
+    case IconAdd:
       FShown = true;
       ChooseHost();
       if (!FNotifierItem || !FNotifierItem->HostRegistered()) ReportMissingTray();
       break;
-    case NIM_MODIFY:
+    case IconModify:
       ChooseHost();
       break;
-    case NIM_DELETE:
+    case IconDelete:
       FShown = false;
       ChooseHost();
       break;

@@ -44,10 +44,10 @@ enum TTrayMouse {
   tmMiddleDouble,
 };
 
-// SetIcon modes.
-constexpr uint8_t NIM_ADD = 0;
-constexpr uint8_t NIM_MODIFY = 1;
-constexpr uint8_t NIM_DELETE = 2;
+// SetIcon modes: show the icon, change it, remove it.
+constexpr uint8_t IconAdd = 0;
+constexpr uint8_t IconModify = 1;
+constexpr uint8_t IconDelete = 2;
 
 // Longest tip shown, in characters.
 constexpr int TrayTipMax = 63;
@@ -104,8 +104,7 @@ class TTaskTrayMini : public QObject {
 
   int IconId() const { return FIconId; }
   QWidget* Owner() const { return FOwner; }
-  // Mode NIM_ADD shows the icon, NIM_MODIFY changes it, NIM_DELETE removes
-  // it; any other mode only refills the record.
+  // Any mode but the three above only refills the record.
   void SetIcon(uint8_t Mode, const QIcon& Icon, const QString& Tip);
 
   const TTrayIconData& IconData() const { return *FIconData; }

@@ -227,14 +227,14 @@ TEST_F(TrayDispatch, SetIconModesAndTip) {
     QString Shown;  // the host's tip
   };
   const TCase Cases[] = {
-      {NIM_ADD, Tip63, true, Tip63},
-      {NIM_MODIFY, Tip63 + "b", true, Tip63},
-      {NIM_MODIFY, Tip63.left(62) + Emoji, true, Tip63.left(62) + Emoji},
-      {NIM_MODIFY, Tip63 + Emoji, true, Tip63},
-      {NIM_MODIFY, "Murel", true, "Murel"},
+      {IconAdd, Tip63, true, Tip63},
+      {IconModify, Tip63 + "b", true, Tip63},
+      {IconModify, Tip63.left(62) + Emoji, true, Tip63.left(62) + Emoji},
+      {IconModify, Tip63 + Emoji, true, Tip63},
+      {IconModify, "Murel", true, "Murel"},
       {7, "other", true, "Murel"},  // refills the record only
-      {NIM_DELETE, "Murel", false, "Murel"},
-      {NIM_DELETE, "Murel", false, "Murel"},  // the second delete is harmless
+      {IconDelete, "Murel", false, "Murel"},
+      {IconDelete, "Murel", false, "Murel"},  // the second delete is harmless
   };
   QPixmap Pixels(16, 16);
   Pixels.fill(Qt::red);
