@@ -45,9 +45,14 @@ fuzz() {
 
 jobs=${MUREL_FUZZ_JOBS:-$(nproc)}
 echo "== ${#targets[@]} targets, ${seconds} s each, $jobs at a time"
+running=0
 for target in "${targets[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
   fuzz "$target" &
+  running=$((running + 1))
 done
 wait
 
