@@ -14,12 +14,14 @@ from murel_e2e import DeskTest, ini_text, wait_until
 
 
 def context_switches(pid):
+    """The voluntary ones: each is a wait the process asked for. Involuntary
+    ones count how often others took the core, which a busy machine sets."""
     total = 0
     for path in glob.glob("/proc/%d/task/*/status" % pid):
         try:
             with open(path) as f:
                 for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    if line.startswith("voluntary_ctxt_switches"):
                         total += int(line.split()[1])
         except FileNotFoundError:
             pass  # a thread that ended meanwhile
@@ -61,9 +63,10 @@ def warp_to_hot_spot(desk):
 class QuiescenceTest(DeskTest):
     def test_idle_program_does_not_wake(self):
         rate, poll = idle_switch_rates(self.desk(), 10)
-        # A plain 10 ms poll costs some 300 a second, the sleeper 100; a
-        # sleeping tick that hears of warps from the X server needs none.
-        self.assertGreater(poll, 50, "the sleeper did not run")
+        # A plain 10 ms poll costs some 200 a second, the sleeper 100 on a
+        # quiet machine; a sleeping tick that hears of warps from the X
+        # server needs none.
+        self.assertGreater(poll, 10, "the sleeper did not run")
         self.assertLess(rate, poll / 50, "%.1f context switches a second while idle, "
                         "a 10 ms sleeper %.1f" % (rate, poll))
 
@@ -71,9 +74,13 @@ class QuiescenceTest(DeskTest):
         desk = self.desk(ini_text(ShowCount=500), without=("RECORD",))
         # Four polls of the pointer a second, each a round trip.
         rate, poll = idle_switch_rates(desk, 5)
-        self.assertGreater(poll, 50, "the sleeper did not run")
-        self.assertGreater(rate, poll / 50, "no slow poll")
-        self.assertLess(rate, poll / 5, "a poll a tenth as slow as the sleeper's or faster")
+        # Four polls a second, two switches each: some 8 against the
+        # sleeper's 100. A machine too busy to wake the sleeper on time
+        # slows it more than the poll, hence the room above.
+        self.assertGreater(poll, 10, "the sleeper did not run")
+        self.assertGreater(rate, poll / 50, "no slow poll: %.1f a second" % rate)
+        self.assertLess(rate, poll / 4, "%.1f context switches a second, a 10 ms sleeper %.1f: "
+                        "not a slow poll" % (rate, poll))
         opened = warp_to_hot_spot(desk)
         self.assertGreaterEqual(opened, 0.5 - 0.02, "opened before ShowCount")
 
