@@ -59,9 +59,9 @@ tests() {
   (cd "$build" && ctest --output-on-failure --no-tests=error "$@" </dev/null)
 }
 
+# (set -e does not reach into a stage's commands: chain them with &&.)
 build_all() {
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
-  cmake --build "$build"
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null && cmake --build "$build"
 }
 
 stage deps "$root/scripts/install-deps.sh"
