@@ -4,6 +4,8 @@
 # of its seed corpus, so the repository stays as it is. Fails when any target
 # finds a crash, a leak, a sanitizer report, a failed check or an allocation
 # above 512 MB; the input that did it is kept in build-fuzz/artifacts/<target>/.
+# As many targets run at once as there are cores (MUREL_FUZZ_JOBS): each
+# is one process on one core, so each still gets its SECONDS of a core.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
@@ -29,22 +31,40 @@ export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 
-failed=()
-for target in "${targets[@]}"; do
-  corpus="$scratch/corpus/$target"
-  artifacts="$build/artifacts/$target"
+fuzz() {
+  local target=$1
+  local corpus="$scratch/corpus/$target" artifacts="$build/artifacts/$target"
   mkdir -p "$corpus" "$artifacts" "$scratch/tmp/$target"
   cp "$root/tests/fuzz/corpus/$target/"* "$corpus/"
-  echo "== $target: ${seconds} s"
-  if TMPDIR="$scratch/tmp/$target" "$build/tests/fuzz/$target" "$corpus" \
-      -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=512 \
-      -artifact_prefix="$artifacts/" -print_final_stats=1 \
-      >"$scratch/$target.log" 2>&1; then
+  local status=0
+  TMPDIR="$scratch/tmp/$target" "$build/tests/fuzz/$target" "$corpus" \
+    -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+    -artifact_prefix="$artifacts/" -print_final_stats=1 >"$scratch/$target.log" 2>&1 || status=$?
+  echo "$status" >"$scratch/$target.status"
+}
+
+jobs=${MUREL_FUZZ_JOBS:-$(nproc)}
+echo "== ${#targets[@]} targets, ${seconds} s each, $jobs at a time"
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  fuzz "$target" &
+  running=$((running + 1))
+done
+wait
+
+failed=()
+for target in "${targets[@]}"; do
+  if [ "$(cat "$scratch/$target.status" 2>/dev/null)" = 0 ]; then
+    echo "== $target: ${seconds} s"
     grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$scratch/$target.log" || true
-    echo "   corpus: $(ls "$corpus" | wc -l) inputs"
+    echo "   corpus: $(ls "$scratch/corpus/$target" | wc -l) inputs"
   else
     tail -n 60 "$scratch/$target.log"
-    echo "== $target FAILED; input kept in $artifacts/"
+    echo "== $target FAILED; input kept in $build/artifacts/$target/"
     failed+=("$target")
   fi
 done

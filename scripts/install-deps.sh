@@ -6,10 +6,13 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxi-dev libxtst-dev
-  # tests, benchmarks, sanitizers and fuzzing
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3 procps
+  # tests, benchmarks and the format check
+  libgtest-dev libbenchmark-dev python3 clang-format-14
+  # fuzzing: Debian's default clang and the sanitizer and libFuzzer runtime
+  # of that same version (clang only recommends it)
+  clang libclang-rt-dev
   # a private desktop: X server, window manager, tray host, input and screenshots
-  xvfb xauth openbox trayer xdotool x11-utils imagemagick
+  xvfb openbox trayer xdotool x11-utils imagemagick
   # several monitors and Xft.dpi; a session bus and the StatusNotifierItem panels
   x11-xserver-utils dbus-daemon xfce4-panel lxqt-panel
   # reading the program's menu through accessibility: AT-SPI
@@ -41,8 +44,9 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { "${SUDO[@]}" apt-get update -q && "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -q "${missing[@]}"; } >"$log" 2>&1; then
+# Another installation running meanwhile holds dpkg's lock: wait for it.
+if ! { "${SUDO[@]}" apt-get update -q -o DPkg::Lock::Timeout=600 && "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q -o DPkg::Lock::Timeout=600 "${missing[@]}"; } >"$log" 2>&1; then
   cat "$log" >&2
   echo "install-deps: apt-get failed" >&2
   exit 1

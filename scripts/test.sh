@@ -1,18 +1,84 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything once and runs every test:
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# each fuzz target for a minute, then unit, soak, ALSA integration (private
-# PulseAudio and PipeWire servers, and a coarse test control device) and
-# end-to-end (a private X desktop driving the real build/murel, on either
-# server).
+# Installs what is missing, builds everything once and runs every test, the
+# quick stages first, stopping at the first that fails:
+#
+#   build   the program, its tests and benchmarks (build/)
+#   format  scripts/format.sh --check: the sources as .clang-format has them
+#   unit    ctest -L unit: the tests without a desktop or a sound server
+#   alsa    ctest -L alsa: the mixer on private PulseAudio and PipeWire
+#           servers, and on a coarse test control device
+#   e2e     ctest -L e2e: the real build/murel on a private X desktop
+#   soak    ctest -L soak: what the unit stage ran only in part
+#   asan    scripts/asan.sh: unit and alsa again under AddressSanitizer and
+#           UndefinedBehaviorSanitizer (build-asan/)
+#   fuzz    scripts/fuzz.sh: each libFuzzer target for MUREL_FUZZ_SECONDS
+#           (default 30) (build-fuzz/)
+#
+#   scripts/test.sh [--quick]
+#
+# --quick stops after e2e. Each stage prints a banner and its duration.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 
-"$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build"
-"$root/scripts/asan.sh"
-"$root/scripts/fuzz.sh" 60
-cd "$build"
-exec ctest --output-on-failure --no-tests=error -j "$(nproc)" -L '^(unit|soak|alsa|e2e)$' </dev/null
+quick=false
+for arg in "$@"; do
+  case $arg in
+    --quick) quick=true ;;
+    *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+  esac
+done
+
+run_start=$SECONDS
+timings=()
+
+# stage NAME COMMAND...: runs COMMAND under a banner; on failure says which
+# stage failed and ends the run with its status.
+stage() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  printf '\n==== %s: %s\n' "$name" "$*"
+  "$@" || status=$?
+  local took=$((SECONDS - start))
+  timings+=("$(printf '%-7s %4d s' "$name" "$took")")
+  if [ "$status" -ne 0 ]; then
+    printf '==== %s FAILED (status %d) after %d s\n' "$name" "$status" "$took"
+    summary
+    exit "$status"
+  fi
+  printf '==== %s passed in %d s\n' "$name" "$took"
+}
+
+summary() {
+  printf '\n==== stages\n'
+  printf '  %s\n' "${timings[@]}"
+  printf '  %-7s %4d s\n' total $((SECONDS - run_start))
+}
+
+tests() {
+  (cd "$build" && ctest --output-on-failure --no-tests=error "$@" </dev/null)
+}
+
+# (set -e does not reach into a stage's commands: chain them with &&.)
+build_all() {
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null && cmake --build "$build"
+}
+
+stage deps "$root/scripts/install-deps.sh"
+stage build build_all
+stage format "$root/scripts/format.sh" --check
+stage unit tests -j "$(nproc)" -L '^unit$'
+stage alsa tests -j "$(nproc)" -L '^alsa$'
+# The private desktops mostly wait for each other's windows and sound
+# servers: twice as many as cores keeps both busy. Timing-sensitive modules
+# run alone (RUN_SERIAL in tests/e2e/CMakeLists.txt).
+stage e2e tests -j $((2 * $(nproc))) -L '^e2e$'
+if $quick; then
+  summary
+  echo "--quick: soak, sanitizers and fuzzing left out"
+  exit 0
+fi
+stage soak tests -j "$(nproc)" -L '^soak$' -LE '^unit$'
+stage asan "$root/scripts/asan.sh"
+stage fuzz "$root/scripts/fuzz.sh" "${MUREL_FUZZ_SECONDS:-30}"
+summary

@@ -3,6 +3,7 @@ written on an orderly end."""
 
 import os
 import signal
+import subprocess
 import time
 
 from murel_e2e import EXIT_KEYS, DeskTest, ini_text, wait_until
@@ -11,11 +12,18 @@ from murel_e2e import EXIT_KEYS, DeskTest, ini_text, wait_until
 class LifecycleTest(DeskTest):
     def test_second_copy_exits_at_once_leaving_one_tray_icon(self):
         desk = self.desk()
+        # What starting and ending a copy costs on this desktop now: one
+        # that only prints its version.
+        start = time.monotonic()
+        version = subprocess.run([desk.program, "--version"], env=desk.env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+        self.assertEqual(version.returncode, 0)
+        baseline = time.monotonic() - start
         second = desk.launch(wait=False)
         start = time.monotonic()
         status = second.wait(10)
         self.assertEqual(status, 0)
-        self.assertLess(time.monotonic() - start, 3, "the second copy lingered")
+        self.assertLess(time.monotonic() - start - baseline, 3, "the second copy lingered")
         self.assertEqual(desk.log(second), "", "the second copy said something")
         time.sleep(0.5)
         self.assertEqual(len(desk.tray_icons()), 1)

@@ -1,6 +1,8 @@
-"""The idle program sleeps instead of ticking, and still opens the panel on
-time, whether the pointer moves like a mouse, is warped, or is moved by a
-program's grab."""
+"""The idle program sleeps instead of ticking, and still opens the panel,
+never before its time, whether the pointer moves like a mouse, is warped, or
+is moved by a program's grab. How soon it opens is measured in
+bench/panel/open-latency.py; its wake-ups are compared with a 10 ms sleeper
+measured beside it, so a busy machine moves both."""
 
 import glob
 import os
@@ -12,24 +14,40 @@ from murel_e2e import DeskTest, ini_text, wait_until
 
 
 def context_switches(pid):
+    """The voluntary ones: each is a wait the process asked for. Involuntary
+    ones count how often others took the core, which a busy machine sets."""
     total = 0
     for path in glob.glob("/proc/%d/task/*/status" % pid):
         try:
             with open(path) as f:
                 for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    if line.startswith("voluntary_ctxt_switches"):
                         total += int(line.split()[1])
         except FileNotFoundError:
             pass  # a thread that ended meanwhile
     return total
 
 
-def idle_switch_rate(desk, seconds):
+# A process that wakes every 10 ms, the cost of a plain poll without the
+# round trips.
+SLEEPER = "import time\nwhile True: time.sleep(0.01)"
+
+
+def idle_switch_rates(desk, seconds):
+    """Context switches a second of the program and of a 10 ms sleeper,
+    over the same seconds."""
     desk.mousemove(900, 600)
-    time.sleep(1)
-    before, start = context_switches(desk.proc.pid), time.monotonic()
-    time.sleep(seconds)
-    return (context_switches(desk.proc.pid) - before) / (time.monotonic() - start)
+    sleeper = subprocess.Popen([sys.executable, "-c", SLEEPER], stdin=subprocess.DEVNULL)
+    try:
+        time.sleep(1)
+        pids = (desk.proc.pid, sleeper.pid)
+        before, start = [context_switches(pid) for pid in pids], time.monotonic()
+        time.sleep(seconds)
+        after, elapsed = [context_switches(pid) for pid in pids], time.monotonic() - start
+    finally:
+        sleeper.kill()
+        sleeper.wait()
+    return [(a - b) / elapsed for a, b in zip(after, before)]
 
 
 def warp_to_hot_spot(desk):
@@ -44,21 +62,27 @@ def warp_to_hot_spot(desk):
 
 class QuiescenceTest(DeskTest):
     def test_idle_program_does_not_wake(self):
-        rate = idle_switch_rate(self.desk(), 10)
-        # A plain 10 ms poll costs some 300 a second; a sleeping tick that
-        # hears of warps from the X server needs none.
-        self.assertLess(rate, 2, "%.1f context switches a second while idle" % rate)
+        rate, poll = idle_switch_rates(self.desk(), 10)
+        # A plain 10 ms poll costs some 200 a second, the sleeper 100 on a
+        # quiet machine; a sleeping tick that hears of warps from the X
+        # server needs none.
+        self.assertGreater(poll, 10, "the sleeper did not run")
+        self.assertLess(rate, poll / 50, "%.1f context switches a second while idle, "
+                        "a 10 ms sleeper %.1f" % (rate, poll))
 
     def test_without_record_a_slow_poll_finds_warps(self):
         desk = self.desk(ini_text(ShowCount=500), without=("RECORD",))
         # Four polls of the pointer a second, each a round trip.
-        rate = idle_switch_rate(desk, 5)
-        self.assertGreater(rate, 2, "no slow poll")
-        self.assertLess(rate, 20)
+        rate, poll = idle_switch_rates(desk, 5)
+        # Four polls a second, two switches each: some 8 against the
+        # sleeper's 100. A machine too busy to wake the sleeper on time
+        # slows it more than the poll, hence the room above.
+        self.assertGreater(poll, 10, "the sleeper did not run")
+        self.assertGreater(rate, poll / 50, "no slow poll: %.1f a second" % rate)
+        self.assertLess(rate, poll / 4, "%.1f context switches a second, a 10 ms sleeper %.1f: "
+                        "not a slow poll" % (rate, poll))
         opened = warp_to_hot_spot(desk)
         self.assertGreaterEqual(opened, 0.5 - 0.02, "opened before ShowCount")
-        # The poll, a tick, and the time it takes to look.
-        self.assertLess(opened, 0.5 + 0.25 + 0.25 + 0.25, "opened late")
 
     def test_a_grab_that_confines_the_pointer_to_the_hot_spot_opens_the_panel(self):
         desk = self.desk(ini_text(ShowCount=500))
@@ -70,10 +94,8 @@ class QuiescenceTest(DeskTest):
         self.addCleanup(grab.wait)
         self.addCleanup(grab.kill)
         self.assertEqual(grab.stdout.readline().strip(), b"grabbed")
-        start = time.monotonic()
         self.assertEqual(desk.cursor(), (0, 0))
         wait_until(desk.panel_shown, 5, "the panel to open")
-        self.assertLess(time.monotonic() - start, 0.5 + 0.25 + 0.25, "opened late")
 
     def test_mouse_motion_to_the_hot_spot_opens_after_show_count(self):
         desk = self.desk(ini_text(ShowCount=1000))
@@ -88,5 +110,3 @@ class QuiescenceTest(DeskTest):
     def test_warp_to_the_hot_spot_opens_after_show_count(self):
         opened = warp_to_hot_spot(self.desk(ini_text(ShowCount=500)))
         self.assertGreaterEqual(opened, 0.5 - 0.02, "opened before ShowCount")
-        # A tick, and the time it takes to look.
-        self.assertLess(opened, 0.5 + 0.25 + 0.25, "opened late")

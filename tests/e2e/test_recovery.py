@@ -53,19 +53,26 @@ class RecoveryTest(DeskTest):
         """Shown windows of the program other than the panel."""
         return [w for w in desk.windows() if w.mapped and not re.fullmatch(r"-?\d+", w.name or "")]
 
-    def assertIdle(self, desk, seconds):
+    def cpu_share(self, desk, seconds):
         before, start = cpu_seconds(desk.proc.pid), time.monotonic()
         time.sleep(seconds)
-        share = (cpu_seconds(desk.proc.pid) - before) / (time.monotonic() - start)
-        self.assertLess(share, 0.02, "%.1f %% of a core while the server is away" % (share * 100))
+        return (cpu_seconds(desk.proc.pid) - before) / (time.monotonic() - start)
+
+    def assertIdle(self, desk, seconds, baseline):
+        """At most 2 % of a core above what the program took, on the same
+        desktop, while the server was there."""
+        share = self.cpu_share(desk, seconds)
+        self.assertLess(share - baseline, 0.02, "%.1f %% of a core while the server is away, "
+                        "%.1f %% while it was there" % (share * 100, baseline * 100))
 
     def test_a_restarted_server_is_followed_without_a_restart(self):
         desk = self.start()
+        baseline = self.cpu_share(desk, 3)
         for round, percent in enumerate((45, 55, 65)):
             self.audio(desk, "kill-audio")
             self.wait_title(desk, "-1")
             if round == 0:
-                self.assertIdle(desk, 3)
+                self.assertIdle(desk, 3, baseline)
             self.audio(desk, "restart-audio")
             desk.set_volume(percent)
             # The scans come 0.5, 1.5, 3.5 and 7.5 s after the loss.
@@ -79,12 +86,13 @@ class RecoveryTest(DeskTest):
 
     def test_a_server_that_never_comes_back_leaves_the_program_idle(self):
         desk = self.start()
+        baseline = self.cpu_share(desk, 3)
         self.audio(desk, "stop-audio")
         self.wait_title(desk, "-1")
         # Past the back-off: a scan every 5 s.
         time.sleep(8)
         logged = desk.log()
-        self.assertIdle(desk, 6)
+        self.assertIdle(desk, 6, baseline)
         # The failing scans are quiet: a day of them must not fill the
         # session's error log.
         self.assertEqual(desk.log()[len(logged):], logged[:0])

@@ -151,8 +151,14 @@ std::vector<std::vector<TEvent>> RunOnce(unsigned Seed, bool Quiet) {
   return Once.Run(Seed, Quiet);
 }
 
+// 200 seeds unless MUREL_QUIESCENCE_SEEDS says fewer: the unit label runs a
+// tenth of them, the soak label all.
 TEST(QuiescenceDifferential, SleepingTicksChangeNothingAUserCouldNotice) {
-  for (unsigned Seed = 1; Seed <= 200; ++Seed) {
+  const int Seeds = qEnvironmentVariableIsSet("MUREL_QUIESCENCE_SEEDS")
+                        ? qEnvironmentVariableIntValue("MUREL_QUIESCENCE_SEEDS")
+                        : 200;
+  ASSERT_GT(Seeds, 0);
+  for (unsigned Seed = 1; Seed <= unsigned(Seeds); ++Seed) {
     const auto Poll = RunOnce(Seed, false);
     const auto Quiet = RunOnce(Seed, true);
     ASSERT_EQ(Poll.size(), Quiet.size());
