@@ -105,7 +105,8 @@ void TForm_murelMain::CreateComponents() {
     Wake();
     Image_MaxMouseMove();
   };
-  connect(CheckBox_Mute, &QCheckBox::toggled, this, [this] { RunHandler([this] { CheckBox_MuteClick(); }); });
+  connect(CheckBox_Mute, &QCheckBox::toggled, this,
+          [this] { RunHandler([this] { CheckBox_MuteClick(); }); });
   connect(Button_Exit, &QPushButton::clicked, this, [this] { Button_ExitClick(); });
 
   Timer1 = new TTimer(this, 10, false);
@@ -138,7 +139,6 @@ void TForm_murelMain::CreateComponents() {
   TaskTrayMini1->SetPopupMenuR(PopupMenu1);
   TaskTrayMini1->EnableMouseUp = TaskTrayMini1->EnableMouseDown = true;
   TaskTrayMini1->EnableMMouseUp = TaskTrayMini1->EnableMMouseDown = true;
-  TaskTrayMini1->OnMouseUp = [this](TTaskTrayMini*, TMouseButton Button, TShiftState, int X, int Y) {
-    TaskTrayMini1MouseUp(Button, X, Y);
-  };
+  TaskTrayMini1->OnMouseUp = [this](TTaskTrayMini*, TMouseButton Button, TShiftState, int X,
+                                    int Y) { TaskTrayMini1MouseUp(Button, X, Y); };
 }

@@ -29,8 +29,8 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
       TPanelControls{Image_BG, Image_Min, Image_Max, Label_Mute, Image_VolMeter, Image_VolBar,
                      Label_Vol, Label_VolVal, CheckBox_Mute, Button_Exit},
       [this] { NudgeMasterVolume(); });
-  FDock = std::make_unique<TCornerDock>(this, Settings, PanelWidth, PanelHeight,
-                                        [this] { return AlwaysShow(); }, Timer_Hide);
+  FDock = std::make_unique<TCornerDock>(
+      this, Settings, PanelWidth, PanelHeight, [this] { return AlwaysShow(); }, Timer_Hide);
   Mixer1 = new TMixer(Driver, this);
   Mixer1->Target->LineType = TMixerLineTypes{dtSpeakers};
   Mixer1->OnControlChange = [this](TMixer* Sender, TMixerDev* Dev, TMixerItem* Item,
@@ -65,7 +65,10 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
   // Closing ends the signal watch, so it does not close from inside the
   // watch's own handler.
   QuitSignals = std::make_unique<TQuitSignals>(
-      [this] { QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection); },
+      [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Close(); }, Qt::QueuedConnection);
+      },
       nullptr);
   RawInput = Platform().WatchRawInput([this] { Wake(); });
   if (RawInput) Warps = Platform().WatchWarps([this] { Wake(); });
@@ -131,7 +134,8 @@ void TForm_murelMain::FormCloseQuery(bool& CanClose) {
 // refused write runs the event loop while the other forms may be gone.
 void TForm_murelMain::FormClose() {
   FSkin->ReleaseBuiltinLook();
-  for (TTimer* Timer : {Timer1, FDock->Timer_Show, Timer_Hide, Timer_Wake}) Timer->SetEnabled(false);
+  for (TTimer* Timer : {Timer1, FDock->Timer_Show, Timer_Hide, Timer_Wake})
+    Timer->SetEnabled(false);
   FRecovery->Stop();
   RawInput.reset();
   Warps.reset();
@@ -201,9 +205,8 @@ void TForm_murelMain::PopUp_AlwaysShowClick() {
 
 QPoint TForm_murelMain::PositionChanging(QPoint Proposed) {
   TPlatform& Desk = Platform();
-  return SnapToEdges(Proposed, Desk.ScreenRect().topLeft(), Desk.WorkArea(), QSize(Width(), Height()));
+  return SnapToEdges(Proposed, Desk.ScreenRect().topLeft(), Desk.WorkArea(),
+                     QSize(Width(), Height()));
 }
 
-bool TForm_murelMain::DragByBackground() {
-  return AlwaysShow() && Platform().IsLeftButtonDown();
-}
+bool TForm_murelMain::DragByBackground() { return AlwaysShow() && Platform().IsLeftButtonDown(); }

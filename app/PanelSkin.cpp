@@ -30,7 +30,8 @@ QImage ReadBitmap(const QString& Path) {
 }
 
 QString BitmapError(const QString& Path) {
-  return QCoreApplication::translate("TForm_murelMain", "%1 をビットマップとして読み込めません").arg(Path);
+  return QCoreApplication::translate("TForm_murelMain", "%1 をビットマップとして読み込めません")
+      .arg(Path);
 }
 
 TFontCopy CopyFont(const QLabel* Label) {
@@ -145,6 +146,7 @@ void TPanelSkin::PlaceControls(bool LeftCorner) {
 }
 
 void TPanelSkin::CentreBar() {
-  C.Image_VolBar->move(C.Image_VolBar->x(), C.Image_VolMeter->y() +
-                                                (C.Image_VolMeter->height() - C.Image_VolBar->height()) / 2);
+  C.Image_VolBar->move(
+      C.Image_VolBar->x(),
+      C.Image_VolMeter->y() + (C.Image_VolMeter->height() - C.Image_VolBar->height()) / 2);
 }

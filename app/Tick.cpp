@@ -45,8 +45,8 @@ TTickOutput TForm_murelMain::ReadTickOutput() const {
   Output.Value = Label_VolVal->text();
   Output.Title = windowTitle();
   if (VolumeView) {
-    Output.ViewBounds = QRect(VolumeView->Left(), VolumeView->Top(), VolumeView->Width(),
-                              VolumeView->Height());
+    Output.ViewBounds =
+        QRect(VolumeView->Left(), VolumeView->Top(), VolumeView->Width(), VolumeView->Height());
     Output.ViewShown = VolumeView->Shown();
     Output.ViewColor = VolumeView->Color();
   }

@@ -98,8 +98,10 @@ void TForm_murelMain::Mixer1ControlChange(TMixer*, TMixerDev*, TMixerItem*, TMix
 void TForm_murelMain::NudgeMasterVolume() {
   TMixerItem* Master = Mixer1->MasterItem();
   if (!Master) return;
-  if (Master->HasVolume()) Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->VolumeCtrl());
-  if (Master->HasMute()) Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->MuteCtrl());
+  if (Master->HasVolume())
+    Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->VolumeCtrl());
+  if (Master->HasMute())
+    Mixer1ControlChange(Mixer1, Mixer1->CurrentDev(), Master, Master->MuteCtrl());
 }
 
 void TForm_murelMain::wheelEvent(QWheelEvent* Event) {

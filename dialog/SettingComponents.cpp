@@ -74,43 +74,51 @@ void TForm_Setting::CreateComponents() {
   Label2 = Named(MakeLabel(GroupBox1, tr("非表示までの時間"), 16, 80), "Label2");
   Label_HideTime = Named(MakeLabel(GroupBox1, tr("[0.0秒]"), 128, 80), "Label_HideTime");
   TrackBar_HideTime = Named(MakeTrackBar(GroupBox1, {12, 96, 150, 33}, 0, 10), "TrackBar_HideTime");
-  RadioGroup_WindowPos = Named(
-      new TRadioGroup(tr("表示位置"), {tr("左上"), tr("右上")}, GroupBox1),
-      "RadioGroup_WindowPos");
+  RadioGroup_WindowPos = Named(new TRadioGroup(tr("表示位置"), {tr("左上"), tr("右上")}, GroupBox1),
+                               "RadioGroup_WindowPos");
   RadioGroup_WindowPos->setGeometry(180, 40, 69, 69);
   RadioGroup_WindowPos->SetItemIndex(0);
-  CheckBox_OnCtrl = Named(MakeCheckBox(GroupBox1, tr("Ctrlキーが押されている時だけ操作する"), {12, 136, 221, 17}),
-                          "CheckBox_OnCtrl");
-  CheckBox_UseSkin = Named(MakeCheckBox(GroupBox1, tr("他のスキンを使用する"), {12, 156, 133, 17}), "CheckBox_UseSkin");
+  CheckBox_OnCtrl =
+      Named(MakeCheckBox(GroupBox1, tr("Ctrlキーが押されている時だけ操作する"), {12, 136, 221, 17}),
+            "CheckBox_OnCtrl");
+  CheckBox_UseSkin = Named(MakeCheckBox(GroupBox1, tr("他のスキンを使用する"), {12, 156, 133, 17}),
+                           "CheckBox_UseSkin");
   Button1 = Named(new QPushButton(tr("参照"), GroupBox1), "Button1");
   Button1->setGeometry(152, 154, 45, 21);
-  CheckBox_AlwaysShow = Named(MakeCheckBox(GroupBox1, tr("常に表示する"), {12, 176, 93, 17}), "CheckBox_AlwaysShow");
+  CheckBox_AlwaysShow =
+      Named(MakeCheckBox(GroupBox1, tr("常に表示する"), {12, 176, 93, 17}), "CheckBox_AlwaysShow");
 
   GroupBox2 = Named(MakeGroupBox(this, QStringLiteral("  "), {8, 216, 261, 237}), "GroupBox2");
   // Stands on GroupBox2's top edge as its title, so it must hide the line.
-  CheckBox_HideMode = Named(MakeCheckBox(this, tr("非表示モード"), {20, 214, 85, 17}), "CheckBox_HideMode");
+  CheckBox_HideMode =
+      Named(MakeCheckBox(this, tr("非表示モード"), {20, 214, 85, 17}), "CheckBox_HideMode");
   CheckBox_HideMode->setAutoFillBackground(true);
   GroupBox3 = Named(MakeGroupBox(GroupBox2, tr("使用するキー"), {12, 24, 85, 85}), "GroupBox3");
   Label3 = Named(MakeLabel(GroupBox3, QStringLiteral("Ctrl"), 12, 20), "Label3");
-  CheckBox_UseShift = Named(MakeCheckBox(GroupBox3, QStringLiteral("+ Shift"), {12, 34, 53, 17}), "CheckBox_UseShift");
-  CheckBox_UseAlt = Named(MakeCheckBox(GroupBox3, QStringLiteral("+ Alt"), {12, 54, 49, 17}), "CheckBox_UseAlt");
+  CheckBox_UseShift = Named(MakeCheckBox(GroupBox3, QStringLiteral("+ Shift"), {12, 34, 53, 17}),
+                            "CheckBox_UseShift");
+  CheckBox_UseAlt =
+      Named(MakeCheckBox(GroupBox3, QStringLiteral("+ Alt"), {12, 54, 49, 17}), "CheckBox_UseAlt");
   Label4 = Named(MakeLabel(GroupBox2, tr("音量が１変化する距離(Pixel)"), 104, 20), "Label4");
   TrackBar_VolumeDistance =
       Named(MakeTrackBar(GroupBox2, {100, 36, 133, 33}, 1, 30), "TrackBar_VolumeDistance");
-  Label_VolumeDistance = Named(MakeLabel(GroupBox2, QStringLiteral("00"), 236, 40), "Label_VolumeDistance");
+  Label_VolumeDistance =
+      Named(MakeLabel(GroupBox2, QStringLiteral("00"), 236, 40), "Label_VolumeDistance");
   CheckBox_ShowValue =
-      Named(MakeCheckBox(GroupBox2, tr("ボリュームだけ表示する"), {108, 72, 141, 17}), "CheckBox_ShowValue");
-  CheckBox_UseHotKey =
-      Named(MakeCheckBox(GroupBox2, tr("+ ↑↓キーでも調節可"), {108, 92, 137, 17}), "CheckBox_UseHotKey");
+      Named(MakeCheckBox(GroupBox2, tr("ボリュームだけ表示する"), {108, 72, 141, 17}),
+            "CheckBox_ShowValue");
+  CheckBox_UseHotKey = Named(MakeCheckBox(GroupBox2, tr("+ ↑↓キーでも調節可"), {108, 92, 137, 17}),
+                             "CheckBox_UseHotKey");
   CheckBox_UseHotKeyMute =
-      Named(MakeCheckBox(GroupBox2, tr("+ Mキーでミュート"), {108, 112, 113, 17}), "CheckBox_UseHotKeyMute");
-  RadioGroup_MouseDirection = Named(new TRadioGroup(tr("カーソル移動"),
-                                                    {tr("左移動 : 音量小　右移動 : 音量大"),
-                                                     tr("左移動 : 音量大　右移動 : 音量小"),
-                                                     tr("上移動 : 音量小　下移動 : 音量大"),
-                                                     tr("上移動 : 音量大　下移動 : 音量小")},
-                                                    GroupBox2),
-                                    "RadioGroup_MouseDirection");
+      Named(MakeCheckBox(GroupBox2, tr("+ Mキーでミュート"), {108, 112, 113, 17}),
+            "CheckBox_UseHotKeyMute");
+  RadioGroup_MouseDirection =
+      Named(new TRadioGroup(
+                tr("カーソル移動"),
+                {tr("左移動 : 音量小　右移動 : 音量大"), tr("左移動 : 音量大　右移動 : 音量小"),
+                 tr("上移動 : 音量小　下移動 : 音量大"), tr("上移動 : 音量大　下移動 : 音量小")},
+                GroupBox2),
+            "RadioGroup_MouseDirection");
   RadioGroup_MouseDirection->setGeometry(12, 132, 209, 93);
 
   Button_OK = Named(new QPushButton(QStringLiteral("OK"), this), "Button_OK");
@@ -129,7 +137,8 @@ void TForm_Setting::CreateComponents() {
   // the places were drawn for: a text that would be cut widens its control
   // to the right instead, keeping its place and height.
   for (QCheckBox* Box : findChildren<QCheckBox*>()) FitWidth(Box, Box->sizeHint().width());
-  for (TRadioGroup* Group : findChildren<TRadioGroup*>()) FitWidth(Group, Group->minimumSizeHint().width());
+  for (TRadioGroup* Group : findChildren<TRadioGroup*>())
+    FitWidth(Group, Group->minimumSizeHint().width());
   // A button's style minimum would widen even "参照": only its text counts.
   for (QPushButton* Button : findChildren<QPushButton*>())
     FitWidth(Button, Button->fontMetrics().horizontalAdvance(Button->text()) + 12);
@@ -140,7 +149,8 @@ void TForm_Setting::CreateComponents() {
   Order << CheckBox_OnCtrl << CheckBox_UseSkin << Button1 << CheckBox_AlwaysShow << Button_OK
         << CheckBox_UseShift << CheckBox_UseAlt << TrackBar_VolumeDistance << CheckBox_ShowValue
         << CheckBox_UseHotKey << CheckBox_UseHotKeyMute;
-  for (int I = 0; I < RadioGroup_MouseDirection->Count(); ++I) Order << RadioGroup_MouseDirection->Item(I);
+  for (int I = 0; I < RadioGroup_MouseDirection->Count(); ++I)
+    Order << RadioGroup_MouseDirection->Item(I);
   Order << CheckBox_HideMode;
   for (qsizetype I = 1; I < Order.size(); ++I) setTabOrder(Order[I - 1], Order[I]);
 }
@@ -157,19 +167,25 @@ void TForm_Setting::ConnectHandlers() {
   const auto Handler = [this, Event](void (TForm_Setting::*Method)()) {
     return Event([this, Method] { (this->*Method)(); });
   };
-  connect(TrackBar_ShowTime, &QSlider::valueChanged, this, Handler(&TForm_Setting::TrackBar_ShowTimeChange));
-  connect(TrackBar_HideTime, &QSlider::valueChanged, this, Handler(&TForm_Setting::TrackBar_HideTimeChange));
+  connect(TrackBar_ShowTime, &QSlider::valueChanged, this,
+          Handler(&TForm_Setting::TrackBar_ShowTimeChange));
+  connect(TrackBar_HideTime, &QSlider::valueChanged, this,
+          Handler(&TForm_Setting::TrackBar_HideTimeChange));
   connect(TrackBar_VolumeDistance, &QSlider::valueChanged, this,
           Handler(&TForm_Setting::TrackBar_VolumeDistanceChange));
   RadioGroup_WindowPos->OnClick = Handler(&TForm_Setting::RadioGroup_WindowPosClick);
   RadioGroup_MouseDirection->OnClick = Handler(&TForm_Setting::RadioGroup_MouseDirectionClick);
-  connect(CheckBox_OnCtrl, &QCheckBox::toggled, this, Handler(&TForm_Setting::CheckBox_OnCtrlClick));
-  connect(CheckBox_UseSkin, &QCheckBox::toggled, this, Handler(&TForm_Setting::CheckBox_UseSkinClick));
-  connect(CheckBox_AlwaysShow, &QCheckBox::toggled, this, Handler(&TForm_Setting::CheckBox_AlwaysShowClick));
+  connect(CheckBox_OnCtrl, &QCheckBox::toggled, this,
+          Handler(&TForm_Setting::CheckBox_OnCtrlClick));
+  connect(CheckBox_UseSkin, &QCheckBox::toggled, this,
+          Handler(&TForm_Setting::CheckBox_UseSkinClick));
+  connect(CheckBox_AlwaysShow, &QCheckBox::toggled, this,
+          Handler(&TForm_Setting::CheckBox_AlwaysShowClick));
   connect(CheckBox_HideMode, &QCheckBox::toggled, this, Handler(&TForm_Setting::SetModeClick));
   for (QCheckBox* Box : {CheckBox_UseShift, CheckBox_UseAlt, CheckBox_ShowValue})
     connect(Box, &QCheckBox::toggled, this, Event([this, Box] { HideModeCheckClick(Box); }));
-  connect(CheckBox_UseHotKey, &QCheckBox::toggled, this, Handler(&TForm_Setting::CheckBox_UseHotKeyClick));
+  connect(CheckBox_UseHotKey, &QCheckBox::toggled, this,
+          Handler(&TForm_Setting::CheckBox_UseHotKeyClick));
   connect(CheckBox_UseHotKeyMute, &QCheckBox::toggled, this,
           Handler(&TForm_Setting::CheckBox_UseHotKeyMuteClick));
   connect(Button1, &QPushButton::clicked, this, Handler(&TForm_Setting::Button1Click));

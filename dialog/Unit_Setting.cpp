@@ -31,8 +31,8 @@ QString DelayText(int Position) {
 }  // namespace
 
 TForm_Setting::TForm_Setting(std::unique_ptr<TSettingPanel> Panel)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint),
+    : QWidget(nullptr,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       Panel(std::move(Panel)) {
   CreateComponents();
   FormCreate();
@@ -50,7 +50,8 @@ void TForm_Setting::FormCreate() {
 void TForm_Setting::ShowDialog() {
   if (!isVisible()) {
     const QRect Screen = Platform().ScreenRect();
-    move(Screen.x() + (Screen.width() - width()) / 2, Screen.y() + (Screen.height() - height()) / 2);
+    move(Screen.x() + (Screen.width() - width()) / 2,
+         Screen.y() + (Screen.height() - height()) / 2);
     show();
   }
   raise();
@@ -111,7 +112,9 @@ void TForm_Setting::RadioGroup_MouseDirectionClick() {
   Panel->Settings().MouseDirection = RadioGroup_MouseDirection->ItemIndex();
 }
 
-void TForm_Setting::CheckBox_OnCtrlClick() { Panel->Settings().OnCtrl = CheckBox_OnCtrl->isChecked(); }
+void TForm_Setting::CheckBox_OnCtrlClick() {
+  Panel->Settings().OnCtrl = CheckBox_OnCtrl->isChecked();
+}
 
 void TForm_Setting::CheckBox_UseSkinClick() {
   Panel->Settings().UseSkin = CheckBox_UseSkin->isChecked();
@@ -151,8 +154,9 @@ void TForm_Setting::CheckBox_UseHotKeyMuteClick() {
 void TForm_Setting::UpdateHideModeControls() {
   const bool On = Panel->Settings().HideMode;
   for (QWidget* Control : std::initializer_list<QWidget*>{
-           CheckBox_ShowValue, CheckBox_UseShift, CheckBox_UseAlt, Label3, Label_VolumeDistance, Label4,
-           RadioGroup_MouseDirection, TrackBar_VolumeDistance, CheckBox_UseHotKey, CheckBox_UseHotKeyMute})
+           CheckBox_ShowValue, CheckBox_UseShift, CheckBox_UseAlt, Label3, Label_VolumeDistance,
+           Label4, RadioGroup_MouseDirection, TrackBar_VolumeDistance, CheckBox_UseHotKey,
+           CheckBox_UseHotKeyMute})
     Control->setEnabled(On);
 }
 

@@ -37,9 +37,9 @@ class TVolumeView : public TForm {
 
   QPointer<QWidget> Owner;
 
-  QImage Image123;  // the digit strip, never shown
-  QImage ImageDash; // one cell of a dash in the strip's colours
-  QImage Image1;    // what DrawValue drew; null until the first draw
+  QImage Image123;   // the digit strip, never shown
+  QImage ImageDash;  // one cell of a dash in the strip's colours
+  QImage Image1;     // what DrawValue drew; null until the first draw
   QColor FColor = Qt::black;
   int FDigitWidth = 0;
   int FDigitHeight = 0;

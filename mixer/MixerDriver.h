@@ -139,12 +139,16 @@ template <size_t N>
 void SetMixerField(char (&Field)[N], const std::string& Text) {
   std::memset(Field, 0, N);
   size_t Length = std::min(Text.size(), N - 1);
-  while (Length > 0 && Length < Text.size() && (static_cast<unsigned char>(Text[Length]) & 0xC0) == 0x80) --Length;
+  while (Length > 0 && Length < Text.size() &&
+         (static_cast<unsigned char>(Text[Length]) & 0xC0) == 0x80)
+    --Length;
   std::memcpy(Field, Text.data(), Length);
 }
 
 // Stores a 32-bit value into a control's Bounds or Metrics block.
-inline void PutMixerUInt32(uint8_t* Block, size_t Offset, uint32_t Value) { std::memcpy(Block + Offset, &Value, 4); }
+inline void PutMixerUInt32(uint8_t* Block, size_t Offset, uint32_t Value) {
+  std::memcpy(Block + Offset, &Value, 4);
+}
 
 // One entry of a control's item names: 72 bytes.
 struct TMixerListText {
@@ -176,7 +180,8 @@ class TMixerWindow : public QObject {
 
 // Queues a message for Window; it is handled after the caller returns to the
 // event loop, never inside the call that caused it.
-inline void PostMixerMessage(TMixerWindow* Window, uint32_t Msg, uintptr_t WParam, uintptr_t LParam) {
+inline void PostMixerMessage(TMixerWindow* Window, uint32_t Msg, uintptr_t WParam,
+                             uintptr_t LParam) {
   if (!Window) return;
   QMetaObject::invokeMethod(
       Window, [Window, Msg, WParam, LParam] { Window->WndProc(Msg, WParam, LParam); },
@@ -196,8 +201,10 @@ class TMixerDriver {
   // the rest out.
   virtual TMMResult GetLineInfo(HMIXER Handle, TMixerLine& Line, uint32_t Flags) = 0;
   // All Count controls of the line; Count is the line's cControls.
-  virtual TMMResult GetLineControls(HMIXER Handle, uint32_t LineID, TMixerControl* Controls, uint32_t Count) = 0;
-  virtual TMMResult GetControlDetails(HMIXER Handle, TMixerControlDetails& Details, uint32_t Flags) = 0;
+  virtual TMMResult GetLineControls(HMIXER Handle, uint32_t LineID, TMixerControl* Controls,
+                                    uint32_t Count) = 0;
+  virtual TMMResult GetControlDetails(HMIXER Handle, TMixerControlDetails& Details,
+                                      uint32_t Flags) = 0;
   // Success posts MM_MIXM_CONTROL_CHANGE to every window of the device when
   // the values changed.
   virtual TMMResult SetControlDetails(HMIXER Handle, const TMixerControlDetails& Details) = 0;

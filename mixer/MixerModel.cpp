@@ -29,8 +29,8 @@ TMixerCtrl::TMixerCtrl(const TMixerControl& Control, TMixerOptions Options)
   if (!Options.Contains(moNoControlMetrics)) Metrics = CopyBlock(Control.Metrics);
 }
 
-TMixerItem::TMixerItem(TMixerDev* Dev, const TMixerLine& Line, TMixerItem* Destination, int DestIndex,
-                       TMixerOptions Options)
+TMixerItem::TMixerItem(TMixerDev* Dev, const TMixerLine& Line, TMixerItem* Destination,
+                       int DestIndex, TMixerOptions Options)
     : Dev(Dev),
       Channels(static_cast<uint8_t>(Line.cChannels)),
       LineID(Line.dwLineID),
@@ -67,7 +67,8 @@ void TMixerDev::Clear() {
 
 TMixerItem* TMixerDev::FindItem(TMixerLineType LineType, int Start) {
   for (int I = std::max(Start, 0); I < ItemCount(); ++I)
-    if (FItems[static_cast<size_t>(I)]->LineType == LineType) return FItems[static_cast<size_t>(I)].get();
+    if (FItems[static_cast<size_t>(I)]->LineType == LineType)
+      return FItems[static_cast<size_t>(I)].get();
   return nullptr;
 }
 

@@ -10,17 +10,26 @@ TMixerWindow* TMixer::GetCallbackWnd() {
   }
   if (!FWindow) {
     FWindow = std::make_unique<TMixerWindow>();
-    FWindow->OnMessage = [this](uint32_t Msg, uintptr_t WParam, uintptr_t LParam) { WndProc(Msg, WParam, LParam); };
+    FWindow->OnMessage = [this](uint32_t Msg, uintptr_t WParam, uintptr_t LParam) {
+      WndProc(Msg, WParam, LParam);
+    };
   }
   return FWindow.get();
 }
 
 intptr_t TMixer::WndProc(uint32_t Msg, uintptr_t WParam, uintptr_t LParam) {
   switch (Msg) {
-    case MM_MIXM_LINE_CHANGE: DoLineChange(WParam, static_cast<uint32_t>(LParam)); break;
-    case MM_MIXM_CONTROL_CHANGE: DoControlChange(WParam, static_cast<uint32_t>(LParam)); break;
-    case MM_MIXM_DEVICE_GONE: DoDeviceGone(WParam); break;
-    default: break;
+    case MM_MIXM_LINE_CHANGE:
+      DoLineChange(WParam, static_cast<uint32_t>(LParam));
+      break;
+    case MM_MIXM_CONTROL_CHANGE:
+      DoControlChange(WParam, static_cast<uint32_t>(LParam));
+      break;
+    case MM_MIXM_DEVICE_GONE:
+      DoDeviceGone(WParam);
+      break;
+    default:
+      break;
   }
   return 0;
 }

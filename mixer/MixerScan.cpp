@@ -9,7 +9,10 @@
 #include <cstring>
 
 TMixer::TMixer(TMixerDriver* Driver, QObject* Owner)
-    : QObject(Owner), FTarget(std::make_unique<TMixerTarget>()), Target(FTarget.get()), FDriver(Driver) {}
+    : QObject(Owner),
+      FTarget(std::make_unique<TMixerTarget>()),
+      Target(FTarget.get()),
+      FDriver(Driver) {}
 
 TMixer::~TMixer() {
   ClearDevs();
@@ -40,12 +43,14 @@ TMixerDev* TMixer::AddDev(HMIXER Handle, const TMixerCaps& Caps, TMixerOptions O
   return FDevs.back().get();
 }
 
-std::unique_ptr<TMixerDev> TMixer::CreateDev(HMIXER Handle, const TMixerCaps& Caps, TMixerOptions Options) {
+std::unique_ptr<TMixerDev> TMixer::CreateDev(HMIXER Handle, const TMixerCaps& Caps,
+                                             TMixerOptions Options) {
   return std::make_unique<TMixerDev>(this, Handle, Caps, Options);
 }
 
-std::unique_ptr<TMixerItem> TMixer::CreateItem(TMixerDev* Dev, const TMixerLine& Line, TMixerItem* Destination,
-                                               int DestIndex, TMixerOptions Options) {
+std::unique_ptr<TMixerItem> TMixer::CreateItem(TMixerDev* Dev, const TMixerLine& Line,
+                                               TMixerItem* Destination, int DestIndex,
+                                               TMixerOptions Options) {
   return std::make_unique<TMixerItem>(Dev, Line, Destination, DestIndex, Options);
 }
 
@@ -70,7 +75,8 @@ void TMixer::Scan() {
     for (uint32_t D = 0; D < Caps.cDestinations; ++D) {
       TMixerLine Line{};
       Line.dwDestination = D;
-      if (FDriver->GetLineInfo(Handle, Line, MIXER_GETLINEINFOF_DESTINATION) != MMSYSERR_NOERROR) break;
+      if (FDriver->GetLineInfo(Handle, Line, MIXER_GETLINEINFOF_DESTINATION) != MMSYSERR_NOERROR)
+        break;
       if (!Target->LineType.Contains(LineTypeOf(Line.dwComponentType))) continue;
       ScanDestination(Dev, D, Line.cConnections, Records);
     }

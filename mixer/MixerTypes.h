@@ -28,7 +28,9 @@ class TEnumSet {
     FBits &= static_cast<S>(~Bit(M));
     return *this;
   }
-  friend constexpr TEnumSet operator+(TEnumSet A, TEnumSet B) { return FromBits(A.FBits | B.FBits); }
+  friend constexpr TEnumSet operator+(TEnumSet A, TEnumSet B) {
+    return FromBits(A.FBits | B.FBits);
+  }
   friend constexpr bool operator==(TEnumSet A, TEnumSet B) = default;
 
  private:
@@ -37,18 +39,62 @@ class TEnumSet {
 };
 
 enum TMixerLineType : uint8_t {
-  ltUndefined, ltDigital, ltLine, ltMicrophone, ltSynthesizer, ltCompactDisk, ltTelephone,
-  ltPcSpeaker, ltWaveOut, ltAuxiliary, ltAnalog, ltUnknown,
-  dtUndefined, dtDigital, dtLine, dtMonitor, dtSpeakers, dtHeadphones, dtTelephone, dtWaveIn,
+  ltUndefined,
+  ltDigital,
+  ltLine,
+  ltMicrophone,
+  ltSynthesizer,
+  ltCompactDisk,
+  ltTelephone,
+  ltPcSpeaker,
+  ltWaveOut,
+  ltAuxiliary,
+  ltAnalog,
+  ltUnknown,
+  dtUndefined,
+  dtDigital,
+  dtLine,
+  dtMonitor,
+  dtSpeakers,
+  dtHeadphones,
+  dtTelephone,
+  dtWaveIn,
   dtVoiceIn,
 };
 using TMixerLineTypes = TEnumSet<TMixerLineType, uint32_t>;
 
 enum TMixerControlType : uint8_t {
-  ctCustom, ctBass, ctEqualizer, ctFader, ctTreble, ctVolume, ctMixer, ctMultipleSelect, ctMux,
-  ctSingleSelect, ctBooleanMeter, ctPeakMeter, ctSignedMeter, ctUnsignedMeter, ctDecibels,
-  ctPercent, ctSigned, ctUnsigned, ctPan, ctQsoundPan, ctSlider, ctBoolean, ctButton, ctLoudness,
-  ctMono, ctMute, ctOnOff, ctStereoEnh, ctMicroTime, ctMilliTime, ctUnknown,
+  ctCustom,
+  ctBass,
+  ctEqualizer,
+  ctFader,
+  ctTreble,
+  ctVolume,
+  ctMixer,
+  ctMultipleSelect,
+  ctMux,
+  ctSingleSelect,
+  ctBooleanMeter,
+  ctPeakMeter,
+  ctSignedMeter,
+  ctUnsignedMeter,
+  ctDecibels,
+  ctPercent,
+  ctSigned,
+  ctUnsigned,
+  ctPan,
+  ctQsoundPan,
+  ctSlider,
+  ctBoolean,
+  ctButton,
+  ctLoudness,
+  ctMono,
+  ctMute,
+  ctOnOff,
+  ctStereoEnh,
+  ctMicroTime,
+  ctMilliTime,
+  ctUnknown,
 };
 using TMixerControlTypes = TEnumSet<TMixerControlType, uint32_t>;
 
@@ -56,8 +102,15 @@ enum TMixerCtrlFlag : uint8_t { cfDisabled, cfMultiple, cfUniform };
 using TMixerCtrlFlags = TEnumSet<TMixerCtrlFlag, uint8_t>;
 
 enum TMixerOption : uint8_t {
-  moNoDeviceName, moNoLineName, moNoLineShortName, moNoControlName, moNoControlShortName,
-  moNoTargetName, moNoControlBounds, moNoControlMetrics, moNoBalanceAutoUpdate,
+  moNoDeviceName,
+  moNoLineName,
+  moNoLineShortName,
+  moNoControlName,
+  moNoControlShortName,
+  moNoTargetName,
+  moNoControlBounds,
+  moNoControlMetrics,
+  moNoBalanceAutoUpdate,
 };
 using TMixerOptions = TEnumSet<TMixerOption, uint16_t>;
 

@@ -39,9 +39,10 @@ uint32_t TMixerItem::PrepareDetails(TMixerCtrl* Ctrl, TMixerControlDetails& Requ
   return Request.cChannels * Request.cMultipleItems;
 }
 
-void TMixerItem::Transfer(TMixerCtrl* Ctrl, TMixerDetailsKind Kind, bool Write, void* Buffer, size_t Count,
-                          size_t ElementSize) {
-  if (!DetailsKindsOf(Ctrl->ControlType).Contains(Kind)) CheckMixerResult(MMSYSERR_INVALPARAM, true, Ctrl);
+void TMixerItem::Transfer(TMixerCtrl* Ctrl, TMixerDetailsKind Kind, bool Write, void* Buffer,
+                          size_t Count, size_t ElementSize) {
+  if (!DetailsKindsOf(Ctrl->ControlType).Contains(Kind))
+    CheckMixerResult(MMSYSERR_INVALPARAM, true, Ctrl);
   TMixerControlDetails Request;
   const uint32_t N = PrepareDetails(Ctrl, Request);
   if (N > Count) CheckMixerResult(MMSYSERR_INVALPARAM, true, Ctrl);
@@ -80,6 +81,7 @@ void TMixerItem::GetListTexts(TMixerCtrl* Ctrl, std::span<TMixerListText> Values
 }
 
 void TMixerItem::SetListTexts(TMixerCtrl* Ctrl, std::span<TMixerListText> Values) {
-  if (!DetailsKindsOf(Ctrl->ControlType).Contains(dkListText)) CheckMixerResult(MMSYSERR_INVALPARAM, true, Ctrl);
+  if (!DetailsKindsOf(Ctrl->ControlType).Contains(dkListText))
+    CheckMixerResult(MMSYSERR_INVALPARAM, true, Ctrl);
   if (!Values.empty()) std::memset(Values.data(), 0, Values.size_bytes());
 }

@@ -60,7 +60,8 @@ void TMixerItem::SetVolume(int32_t Percent) {
 }
 
 void TMixerItem::PercentToValues(int32_t Percent, TVolumeValues& Values) {
-  const auto V = static_cast<uint32_t>(std::nearbyint(static_cast<long double>(Percent) / 100.0L * 65535.0L));
+  const auto V =
+      static_cast<uint32_t>(std::nearbyint(static_cast<long double>(Percent) / 100.0L * 65535.0L));
   if (Channels < 2)
     Values = {V, 0};
   else if (V == 0)

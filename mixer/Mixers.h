@@ -159,7 +159,8 @@ class TMixerDev {
   TMixerItem* FindItem(TMixerLineType LineType, int Start);
   int IndexOfItem(TMixerItem* Item) const;
   int RemoveItem(TMixerItem* Item);
-  TMixerItem* AddItem(const TMixerLine& Line, TMixerItem* Destination, int DestIndex, TMixerOptions Options);
+  TMixerItem* AddItem(const TMixerLine& Line, TMixerItem* Destination, int DestIndex,
+                      TMixerOptions Options);
   int AddCtrl(const TMixerControl& Control, TMixerOptions Options, TMixerItem* Item);
   TMixerCtrl* FindCtrlByID(uint32_t ControlID) const;
   TMixerItem* FindItemByLineID(uint32_t LineID) const;
@@ -223,7 +224,8 @@ class TMixer : public QObject {
   virtual std::unique_ptr<TMixerItem> CreateItem(TMixerDev* Dev, const TMixerLine& Line,
                                                  TMixerItem* Destination, int DestIndex,
                                                  TMixerOptions Options);
-  virtual std::unique_ptr<TMixerDev> CreateDev(HMIXER Handle, const TMixerCaps& Caps, TMixerOptions Options);
+  virtual std::unique_ptr<TMixerDev> CreateDev(HMIXER Handle, const TMixerCaps& Caps,
+                                               TMixerOptions Options);
   virtual std::unique_ptr<TMixerCtrl> CreateCtrl(TMixerItem* Item, const TMixerControl& Control,
                                                  TMixerOptions Options);
 

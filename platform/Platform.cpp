@@ -18,11 +18,16 @@ const TPointerState& TPlatform::Pointer() {
 
 bool TPlatform::IsKeyDown(int VirtualKey) {
   switch (VirtualKey) {
-    case VK_CONTROL: return Pointer().Ctrl;
-    case VK_SHIFT: return Pointer().Shift;
-    case VK_MENU: return Pointer().Alt;
-    case VK_LBUTTON: return Pointer().LeftDown;
-    default: break;
+    case VK_CONTROL:
+      return Pointer().Ctrl;
+    case VK_SHIFT:
+      return Pointer().Shift;
+    case VK_MENU:
+      return Pointer().Alt;
+    case VK_LBUTTON:
+      return Pointer().LeftDown;
+    default:
+      break;
   }
   if (SnapshotStale()) Invalidate();
   if (!HaveKeys) {

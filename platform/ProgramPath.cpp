@@ -36,8 +36,8 @@ QString ProgramDir() {
 
 QString ApplicationTitle() {
   const QString Name = QFileInfo(ProgramPath()).fileName();
-  const QString Stem = Name.left(Name.indexOf(QLatin1Char('.')) < 0 ? Name.size()
-                                                                    : Name.indexOf(QLatin1Char('.')));
+  const QString Stem =
+      Name.left(Name.indexOf(QLatin1Char('.')) < 0 ? Name.size() : Name.indexOf(QLatin1Char('.')));
   if (Stem.isEmpty()) return Stem;
   return Stem.left(1).toUpper() + Stem.mid(1).toLower();
 }

@@ -28,11 +28,16 @@ constexpr auto SnapshotLifetime = std::chrono::milliseconds(1);
 
 std::vector<KeySym> KeysymsOf(int VirtualKey) {
   switch (VirtualKey) {
-    case VK_UP: return {XK_Up};
-    case VK_DOWN: return {XK_Down};
-    case VK_M: return {XK_m, XK_M};
-    case VK_SUBTRACT: return {XK_KP_Subtract};
-    default: return {};
+    case VK_UP:
+      return {XK_Up};
+    case VK_DOWN:
+      return {XK_Down};
+    case VK_M:
+      return {XK_m, XK_M};
+    case VK_SUBTRACT:
+      return {XK_KP_Subtract};
+    default:
+      return {};
   }
 }
 
@@ -59,7 +64,8 @@ std::vector<int> KeycodesOf(::Display* Dpy, const std::vector<KeySym>& Syms) {
 TQtPlatform::TQtPlatform() {
   ::Display* Dpy = X11Display();
   if (!Dpy) return;
-  for (int Key : {VK_UP, VK_DOWN, VK_M, VK_SUBTRACT}) Keycodes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
+  for (int Key : {VK_UP, VK_DOWN, VK_M, VK_SUBTRACT})
+    Keycodes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
   int ScreenNumber = 0;
   xcb_connection_t* Own = xcb_connect(nullptr, &ScreenNumber);
   if (xcb_connection_has_error(Own)) {

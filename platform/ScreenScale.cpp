@@ -16,8 +16,12 @@ QRect DeviceRect(const TScreenScale& Screen) {
 
 // Distance of P from the rectangle, zero inside; squared, to compare only.
 long long DistanceSquared(QPoint P, const QRect& R) {
-  const long long Dx = P.x() < R.left() ? R.left() - P.x() : P.x() > R.right() ? P.x() - R.right() : 0;
-  const long long Dy = P.y() < R.top() ? R.top() - P.y() : P.y() > R.bottom() ? P.y() - R.bottom() : 0;
+  const long long Dx = P.x() < R.left()    ? R.left() - P.x()
+                       : P.x() > R.right() ? P.x() - R.right()
+                                           : 0;
+  const long long Dy = P.y() < R.top()      ? R.top() - P.y()
+                       : P.y() > R.bottom() ? P.y() - R.bottom()
+                                            : 0;
   return Dx * Dx + Dy * Dy;
 }
 

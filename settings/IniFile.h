@@ -62,5 +62,5 @@ class TIniFile {
   QString Path;
   std::vector<QByteArray> Lines;  // without their line ends
   QByteArray LineEnd = "\n";
-  bool Unreadable = false;        // exists but could not be read: never overwrite it
+  bool Unreadable = false;  // exists but could not be read: never overwrite it
 };

@@ -33,7 +33,9 @@ std::optional<int32_t> ParseIniInteger(const QString& Text) {
   const uint64_t Limit = Hex ? 0xFFFFFFFFull : (Negative ? 0x80000000ull : 0x7FFFFFFFull);
   uint64_t Value = 0;
   for (; I < N; ++I) {
-    const int D = Hex ? HexDigit(Text[I]) : (Text[I].isDigit() && Text[I].unicode() < 128 ? Text[I].unicode() - u'0' : -1);
+    const int D =
+        Hex ? HexDigit(Text[I])
+            : (Text[I].isDigit() && Text[I].unicode() < 128 ? Text[I].unicode() - u'0' : -1);
     if (D < 0) return std::nullopt;
     Value = Value * (Hex ? 16 : 10) + static_cast<uint64_t>(D);
     if (Value > Limit) return std::nullopt;

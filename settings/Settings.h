@@ -15,7 +15,7 @@ struct TSettings {
   bool WindowPos = true;   // true: top-left corner, false: top-right
   bool OnCtrl = false;
   bool UseSkin = false;
-  QString SkinDir;         // ends in "/"
+  QString SkinDir;  // ends in "/"
   bool HideMode = false;
   bool UseShift = false;
   bool UseAlt = false;

@@ -160,7 +160,11 @@ bool TDBusMenu::Click(int Id) {
   if (!Action || Action->isSeparator()) return false;
   // After the bus call has been answered, as a click in a menu would come.
   QMetaObject::invokeMethod(
-      Action, [Action] { if (Action->isEnabled()) Action->trigger(); }, Qt::QueuedConnection);
+      Action,
+      [Action] {
+        if (Action->isEnabled()) Action->trigger();
+      },
+      Qt::QueuedConnection);
   return true;
 }
 
@@ -168,7 +172,8 @@ TDBusMenuAdaptor::TDBusMenuAdaptor(TDBusMenu* Menu) : QDBusAbstractAdaptor(Menu)
   connect(Menu, &TDBusMenu::LayoutUpdated, this, &TDBusMenuAdaptor::LayoutUpdated);
 }
 
-uint TDBusMenuAdaptor::GetLayout(int ParentId, int, const QStringList&, TDBusMenuLayoutItem& Layout) {
+uint TDBusMenuAdaptor::GetLayout(int ParentId, int, const QStringList&,
+                                 TDBusMenuLayoutItem& Layout) {
   Layout = FMenu->Layout();
   if (ParentId != 0) {
     // Items have no children of their own.
@@ -191,7 +196,8 @@ TDBusMenuItemList TDBusMenuAdaptor::GetGroupProperties(const QList<int>& Ids,
   if (Ids.isEmpty()) {
     const TDBusMenuLayoutItem Root = FMenu->Layout();
     Items.push_back({0, Wanted(0)});
-    for (const TDBusMenuLayoutItem& Child : Root.Children) Items.push_back({Child.Id, Wanted(Child.Id)});
+    for (const TDBusMenuLayoutItem& Child : Root.Children)
+      Items.push_back({Child.Id, Wanted(Child.Id)});
   } else {
     for (int Id : Ids) Items.push_back({Id, Wanted(Id)});
   }

@@ -64,8 +64,7 @@ const QDBusArgument& operator>>(const QDBusArgument& Arg, TSniToolTip& Tip) {
 TSniPixmapList SniPixmaps(const QIcon& Icon) {
   TSniPixmapList List;
   for (int Size : {16, 22, 24, 32, 48}) {
-    const QImage Image =
-        Icon.pixmap(Size, Size).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage Image = Icon.pixmap(Size, Size).toImage().convertToFormat(QImage::Format_ARGB32);
     if (Image.isNull()) continue;
     TSniPixmap Pixmap{Image.width(), Image.height(), {}};
     Pixmap.Bytes.resize(Image.width() * Image.height() * 4);
@@ -97,8 +96,8 @@ TStatusNotifierItem::TStatusNotifierItem(QDBusConnection Bus, const QString& Tit
   new TStatusNotifierItemAdaptor(this);
   FBus.registerObject(ItemPath, this, QDBusConnection::ExportAdaptors);
 
-  FWatcher = new QDBusServiceWatcher(WatcherService, FBus,
-                                     QDBusServiceWatcher::WatchForOwnerChange, this);
+  FWatcher =
+      new QDBusServiceWatcher(WatcherService, FBus, QDBusServiceWatcher::WatchForOwnerChange, this);
   connect(FWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
           [this](const QString&, const QString&, const QString& NewOwner) {
             if (!NewOwner.isEmpty()) Announce();
@@ -148,7 +147,8 @@ void TStatusNotifierItem::SetVisible(bool Visible) {
 }
 
 void TStatusNotifierItem::Click(TClick Which) {
-  QMetaObject::invokeMethod(this, [this, Which] { emit Clicked(Which); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, Which] { emit Clicked(Which); }, Qt::QueuedConnection);
 }
 
 void TStatusNotifierItem::Announce() {
@@ -179,9 +179,7 @@ TStatusNotifierItemAdaptor::TStatusNotifierItemAdaptor(TStatusNotifierItem* Item
   setAutoRelaySignals(true);
 }
 
-QString TStatusNotifierItemAdaptor::Id() const {
-  return QCoreApplication::applicationName();
-}
+QString TStatusNotifierItemAdaptor::Id() const { return QCoreApplication::applicationName(); }
 
 // Without a menu, the path that says so; a host then asks for ContextMenu.
 QDBusObjectPath TStatusNotifierItemAdaptor::Menu() const {

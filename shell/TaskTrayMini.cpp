@@ -66,8 +66,8 @@ TMyCallback::TMyCallback(QWidget* Owner) : QWidget(Owner) {
 void TMyCallback::HandleCallback(int IconId, TTrayMouse Mouse) {
   const QString Key = QString::number(IconId);
   const auto& List = TrayList();
-  const auto Entry = std::find_if(List.begin(), List.end(),
-                                  [&](const TTrayEntry& E) { return E.Text == Key; });
+  const auto Entry =
+      std::find_if(List.begin(), List.end(), [&](const TTrayEntry& E) { return E.Text == Key; });
   // Only added icons call back; a stray identifier (or a component already
   // gone) has nobody to tell.
   if (Entry == List.end() || !Entry->Object) return;
@@ -78,8 +78,7 @@ void TMyCallback::HandleCallback(int IconId, TTrayMouse Mouse) {
   // A copy, so that a handler may reassign its own event. No event loop
   // runs in here: what a handler or the menu starts happens once the click
   // has been handled, never nested inside it.
-  auto Fire = [&](TMouseEvent Handler, bool Enabled, TMouseButton Button,
-                  TShiftStateMember State) {
+  auto Fire = [&](TMouseEvent Handler, bool Enabled, TMouseButton Button, TShiftStateMember State) {
     if (!Handler || !Enabled) return;
     BringOwnerForward(Tray);
     CallHandler([&] { Handler(Tray, Button, TShiftState{State}, Cursor.x(), Cursor.y()); });
@@ -131,9 +130,15 @@ TTaskTrayMini::TTaskTrayMini(QWidget* Owner)
     connect(FNotifierItem.get(), &TStatusNotifierItem::Clicked, this,
             [this](TStatusNotifierItem::TClick Which) {
               switch (Which) {
-                case TStatusNotifierItem::Primary: Clicked({tmLeftDown, tmLeftUp}); break;
-                case TStatusNotifierItem::Secondary: Clicked({tmMiddleDown, tmMiddleUp}); break;
-                case TStatusNotifierItem::Context: Clicked({tmRightUp}); break;
+                case TStatusNotifierItem::Primary:
+                  Clicked({tmLeftDown, tmLeftUp});
+                  break;
+                case TStatusNotifierItem::Secondary:
+                  Clicked({tmMiddleDown, tmMiddleUp});
+                  break;
+                case TStatusNotifierItem::Context:
+                  Clicked({tmRightUp});
+                  break;
               }
             });
   }
@@ -150,10 +155,17 @@ QSystemTrayIcon* TTaskTrayMini::EnsureTrayIcon() {
   connect(FTrayIcon.get(), &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason Reason) {
             switch (Reason) {
-              case QSystemTrayIcon::Trigger: Clicked({tmLeftDown, tmLeftUp}); break;
-              case QSystemTrayIcon::MiddleClick: Clicked({tmMiddleDown, tmMiddleUp}); break;
-              case QSystemTrayIcon::Context: Clicked({tmRightUp}); break;
-              default: break;
+              case QSystemTrayIcon::Trigger:
+                Clicked({tmLeftDown, tmLeftUp});
+                break;
+              case QSystemTrayIcon::MiddleClick:
+                Clicked({tmMiddleDown, tmMiddleUp});
+                break;
+              case QSystemTrayIcon::Context:
+                Clicked({tmRightUp});
+                break;
+              default:
+                break;
             }
           });
   return FTrayIcon.get();

@@ -25,8 +25,8 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateMember { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TSet<TShiftStateMember>;
 
-using TMouseEvent =
-    std::function<void(TTaskTrayMini* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent = std::function<void(TTaskTrayMini* Sender, TMouseButton Button,
+                                       TShiftState Shift, int X, int Y)>;
 
 // What happened with the pointer over an icon, as the receiver is told it.
 // Only presses and releases of the left and middle buttons and the release of
@@ -95,8 +95,7 @@ class TTaskTrayMini : public QObject {
   ~TTaskTrayMini() override;
 
   TMouseEvent OnMouseUp, OnMouseDown, OnMMouseUp, OnMMouseDown;
-  bool EnableMouseUp = true, EnableMouseDown = true, EnableMMouseUp = true,
-       EnableMMouseDown = true;
+  bool EnableMouseUp = true, EnableMouseDown = true, EnableMMouseUp = true, EnableMMouseDown = true;
 
   QMenu* PopupMenuR() const;
   // The menu is not owned; it is forgotten when it is destroyed.

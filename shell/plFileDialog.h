@@ -21,15 +21,38 @@ class QWidget;
 class TplBrowseFolder;
 
 enum TplBFSpecialDir {
-  sfNone, sfDesktop, sfProgrmas, sfControls, sfPritners, sfPersonal, sfFavorites,
-  sfStartup, sfRecent, sfSendTo, sfBitBucket, sfStartMenu, sfDesktopDirectory,
-  sfDrives, sfNetWork, sfNetHood, sfFonts, sfTemplates, sfAppData, sfPrintHood,
+  sfNone,
+  sfDesktop,
+  sfProgrmas,
+  sfControls,
+  sfPritners,
+  sfPersonal,
+  sfFavorites,
+  sfStartup,
+  sfRecent,
+  sfSendTo,
+  sfBitBucket,
+  sfStartMenu,
+  sfDesktopDirectory,
+  sfDrives,
+  sfNetWork,
+  sfNetHood,
+  sfFonts,
+  sfTemplates,
+  sfAppData,
+  sfPrintHood,
 };
 constexpr int SpecialDirCount = sfPrintHood + 1;
 
 enum TplBrowseOption {
-  bifReturnOnlyFSDirs, bifDontGoBelowDomain, bifReturnFSAncestors, bifBrowseForComputer,
-  bifBrowseForPrinter, bifBrowseIncludeFiles, bifStatusText, bifNewDialogStyle,
+  bifReturnOnlyFSDirs,
+  bifDontGoBelowDomain,
+  bifReturnFSAncestors,
+  bifBrowseForComputer,
+  bifBrowseForPrinter,
+  bifBrowseIncludeFiles,
+  bifStatusText,
+  bifNewDialogStyle,
   bifNonNewFolderButton,
 };
 constexpr int BrowseOptionCount = bifNonNewFolderButton + 1;

@@ -7,13 +7,23 @@
 
 TMMResult AlsaResult(int Error) {
   switch (-Error) {
-    case 0: return MMSYSERR_NOERROR;
-    case ENOMEM: return MMSYSERR_NOMEM;
-    case EINVAL: return MMSYSERR_INVALPARAM;
-    case ENOENT: return MIXERR_INVALCONTROL;
-    case ENODEV: case ENXIO: case EIO: case EBADFD: case EPIPE: case ESHUTDOWN:
+    case 0:
+      return MMSYSERR_NOERROR;
+    case ENOMEM:
+      return MMSYSERR_NOMEM;
+    case EINVAL:
+      return MMSYSERR_INVALPARAM;
+    case ENOENT:
+      return MIXERR_INVALCONTROL;
+    case ENODEV:
+    case ENXIO:
+    case EIO:
+    case EBADFD:
+    case EPIPE:
+    case ESHUTDOWN:
       return MMSYSERR_NODRIVER;
-    default: return MMSYSERR_ERROR;
+    default:
+      return MMSYSERR_ERROR;
   }
 }
 
@@ -30,7 +40,8 @@ std::vector<snd_mixer_selem_channel_id_t> ChannelsOf(snd_mixer_elem_t* Elem, boo
   std::vector<snd_mixer_selem_channel_id_t> R;
   for (int C = 0; C <= SND_MIXER_SCHN_LAST; ++C) {
     const auto Id = static_cast<snd_mixer_selem_channel_id_t>(C);
-    if (Capture ? snd_mixer_selem_has_capture_channel(Elem, Id) : snd_mixer_selem_has_playback_channel(Elem, Id))
+    if (Capture ? snd_mixer_selem_has_capture_channel(Elem, Id)
+                : snd_mixer_selem_has_playback_channel(Elem, Id))
       R.push_back(Id);
   }
   if (R.empty()) R.push_back(SND_MIXER_SCHN_MONO);
@@ -44,7 +55,8 @@ std::string DeviceName(const std::string& Name) {
   if (snd_ctl_open(&Ctl, Name.c_str(), SND_CTL_NONBLOCK) < 0) return Result;
   snd_ctl_card_info_t* Info = nullptr;
   if (snd_ctl_card_info_malloc(&Info) == 0) {
-    if (snd_ctl_card_info(Ctl, Info) == 0 && *snd_ctl_card_info_get_name(Info)) Result = snd_ctl_card_info_get_name(Info);
+    if (snd_ctl_card_info(Ctl, Info) == 0 && *snd_ctl_card_info_get_name(Info))
+      Result = snd_ctl_card_info_get_name(Info);
     snd_ctl_card_info_free(Info);
   }
   snd_ctl_close(Ctl);
@@ -61,7 +73,8 @@ std::unique_ptr<TAlsaDevice> TAlsaDevice::Open(const std::string& Name, TMMResul
   }
   std::unique_ptr<TAlsaDevice> Dev(new TAlsaDevice);
   Dev->FMixer.reset(Raw);
-  if ((Error = snd_mixer_attach(Raw, Name.c_str())) < 0 || (Error = snd_mixer_selem_register(Raw, nullptr, nullptr)) < 0 ||
+  if ((Error = snd_mixer_attach(Raw, Name.c_str())) < 0 ||
+      (Error = snd_mixer_selem_register(Raw, nullptr, nullptr)) < 0 ||
       (Error = snd_mixer_load(Raw)) < 0) {
     Result = MMSYSERR_NODRIVER;
     return nullptr;
@@ -91,8 +104,10 @@ void TAlsaDevice::Build(const std::string& DeviceName) {
   SetMixerField(FCaps.szPname, DeviceName);
   std::vector<TAlsaElemCaps> Caps;
   for (snd_mixer_elem_t* E : FElems)
-    Caps.push_back({ElemName(E), snd_mixer_selem_has_playback_volume(E) != 0, snd_mixer_selem_has_playback_switch(E) != 0,
-                    snd_mixer_selem_has_capture_volume(E) != 0, snd_mixer_selem_has_capture_switch(E) != 0});
+    Caps.push_back({ElemName(E), snd_mixer_selem_has_playback_volume(E) != 0,
+                    snd_mixer_selem_has_playback_switch(E) != 0,
+                    snd_mixer_selem_has_capture_volume(E) != 0,
+                    snd_mixer_selem_has_capture_switch(E) != 0});
   const std::vector<TAlsaLinePlan> Plan = PlanAlsaLines(Caps);
   for (uint32_t D = 0; D < Plan.size(); ++D) {
     TLine Dest = MakeLine(Plan[D], D);
@@ -128,10 +143,12 @@ TAlsaDevice::TLine TAlsaDevice::MakeLine(const TAlsaLinePlan& Plan, uint32_t Lin
     C.Switch = P.ControlType == MIXERCONTROL_CONTROLTYPE_MUTE;
     C.Channels = ChannelsOf(E, P.Capture);
     if (C.Switch) {
-      C.Joined = P.Capture ? snd_mixer_selem_has_capture_switch_joined(E) : snd_mixer_selem_has_playback_switch_joined(E);
+      C.Joined = P.Capture ? snd_mixer_selem_has_capture_switch_joined(E)
+                           : snd_mixer_selem_has_playback_switch_joined(E);
       C.Max = 1;
     } else {
-      C.Joined = P.Capture ? snd_mixer_selem_has_capture_volume_joined(E) : snd_mixer_selem_has_playback_volume_joined(E);
+      C.Joined = P.Capture ? snd_mixer_selem_has_capture_volume_joined(E)
+                           : snd_mixer_selem_has_playback_volume_joined(E);
       if (P.Capture)
         snd_mixer_selem_get_capture_volume_range(E, &C.Min, &C.Max);
       else
@@ -148,7 +165,9 @@ TAlsaDevice::TLine TAlsaDevice::MakeLine(const TAlsaLinePlan& Plan, uint32_t Lin
     I.dwControlType = P.ControlType;
     if (N == 1 || C.Joined || N != LineChannels) I.fdwControl |= MIXERCONTROL_CONTROLF_UNIFORM;
     const std::string Own = ElemName(E);
-    const char* Kind = C.Switch ? "Mute" : P.ControlType == MIXERCONTROL_CONTROLTYPE_VOLUME ? "Volume" : "";
+    const char* Kind = C.Switch                                           ? "Mute"
+                       : P.ControlType == MIXERCONTROL_CONTROLTYPE_VOLUME ? "Volume"
+                                                                          : "";
     SetMixerField(I.szName, *Kind ? Own + " " + Kind : Own);
     SetMixerField(I.szShortName, *Kind ? std::string(Kind) : Own);
     PutMixerUInt32(I.Bounds, 4, C.Switch ? 1 : 65535);
@@ -188,7 +207,8 @@ TMMResult TAlsaDevice::GetLineInfo(TMixerLine& Line, uint32_t Flags) const {
   return MMSYSERR_NOERROR;
 }
 
-TMMResult TAlsaDevice::GetLineControls(uint32_t LineID, TMixerControl* Controls, uint32_t Count) const {
+TMMResult TAlsaDevice::GetLineControls(uint32_t LineID, TMixerControl* Controls,
+                                       uint32_t Count) const {
   const TLine* Line = FindLine(LineID);
   if (!Line) return MIXERR_INVALLINE;
   if (Count != Line->Controls.size() || (Count > 0 && !Controls)) return MMSYSERR_INVALPARAM;

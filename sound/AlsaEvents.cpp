@@ -29,11 +29,14 @@ void TAlsaDevice::WatchDescriptors() {
   const int Count = snd_mixer_poll_descriptors_count(FMixer.get());
   if (Count <= 0) return;
   std::vector<pollfd> Fds(static_cast<size_t>(Count));
-  const int Filled = snd_mixer_poll_descriptors(FMixer.get(), Fds.data(), static_cast<unsigned>(Count));
+  const int Filled =
+      snd_mixer_poll_descriptors(FMixer.get(), Fds.data(), static_cast<unsigned>(Count));
   for (int I = 0; I < Filled; ++I) {
-    for (auto [Mask, Type] : {std::pair{POLLIN, QSocketNotifier::Read}, std::pair{POLLOUT, QSocketNotifier::Write}}) {
+    for (auto [Mask, Type] :
+         {std::pair{POLLIN, QSocketNotifier::Read}, std::pair{POLLOUT, QSocketNotifier::Write}}) {
       if (!(Fds[static_cast<size_t>(I)].events & Mask)) continue;
-      auto& N = FNotifiers.emplace_back(std::make_unique<QSocketNotifier>(Fds[static_cast<size_t>(I)].fd, Type));
+      auto& N = FNotifiers.emplace_back(
+          std::make_unique<QSocketNotifier>(Fds[static_cast<size_t>(I)].fd, Type));
       QObject::connect(N.get(), &QSocketNotifier::activated, this, [this] { DescriptorReady(); });
     }
   }
@@ -48,7 +51,8 @@ void TAlsaDevice::DescriptorReady() {
   const int Filled = snd_mixer_poll_descriptors(M, Fds.data(), static_cast<unsigned>(Count));
   if (Filled <= 0 || poll(Fds.data(), static_cast<nfds_t>(Filled), 0) < 0) return MarkGone();
   unsigned short Revents = 0;
-  if (snd_mixer_poll_descriptors_revents(M, Fds.data(), static_cast<unsigned>(Filled), &Revents) < 0)
+  if (snd_mixer_poll_descriptors_revents(M, Fds.data(), static_cast<unsigned>(Filled), &Revents) <
+      0)
     return MarkGone();
   if (Revents & (POLLERR | POLLHUP | POLLNVAL)) return MarkGone();
   if ((Revents & POLLIN) && snd_mixer_handle_events(M) < 0) return MarkGone();
@@ -122,4 +126,6 @@ void TAlsaDevice::MarkGone() {
   Post(MM_MIXM_DEVICE_GONE, 0);
 }
 
-void TAlsaDevice::Post(uint32_t Msg, uintptr_t LParam) { PostMixerMessage(FWindow.data(), Msg, FHandle, LParam); }
+void TAlsaDevice::Post(uint32_t Msg, uintptr_t LParam) {
+  PostMixerMessage(FWindow.data(), Msg, FHandle, LParam);
+}

@@ -25,18 +25,21 @@ std::optional<uint32_t> ToneType(const TAlsaElemCaps& E) {
 }
 
 uint32_t SourceType(const std::string& Name) {
-  if (Contains(Name, "IEC958") || Contains(Name, "Digital")) return MIXERLINE_COMPONENTTYPE_SRC_DIGITAL;
+  if (Contains(Name, "IEC958") || Contains(Name, "Digital"))
+    return MIXERLINE_COMPONENTTYPE_SRC_DIGITAL;
   if (Name.rfind("PCM", 0) == 0) return MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT;
   if (Contains(Name, "Mic")) return MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE;
   if (Contains(Name, "Line")) return MIXERLINE_COMPONENTTYPE_SRC_LINE;
   if (Contains(Name, "CD")) return MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC;
-  if (Contains(Name, "Beep") || Contains(Name, "PC Speaker")) return MIXERLINE_COMPONENTTYPE_SRC_PCSPEAKER;
+  if (Contains(Name, "Beep") || Contains(Name, "PC Speaker"))
+    return MIXERLINE_COMPONENTTYPE_SRC_PCSPEAKER;
   if (Contains(Name, "Synth")) return MIXERLINE_COMPONENTTYPE_SRC_SYNTHESIZER;
   if (Contains(Name, "Aux")) return MIXERLINE_COMPONENTTYPE_SRC_AUXILIARY;
   return MIXERLINE_COMPONENTTYPE_SRC_UNDEFINED;
 }
 
-TAlsaLinePlan Line(const std::vector<TAlsaElemCaps>& Elems, size_t I, uint32_t ComponentType, bool IsCapture) {
+TAlsaLinePlan Line(const std::vector<TAlsaElemCaps>& Elems, size_t I, uint32_t ComponentType,
+                   bool IsCapture) {
   TAlsaLinePlan L{I, ComponentType, IsCapture, {}, {}};
   const TAlsaElemCaps& E = Elems[I];
   if (IsCapture ? E.CaptureVolume : E.PlaybackVolume)
@@ -46,7 +49,8 @@ TAlsaLinePlan Line(const std::vector<TAlsaElemCaps>& Elems, size_t I, uint32_t C
   return L;
 }
 
-size_t FindNamed(const std::vector<TAlsaElemCaps>& Elems, const std::string& Name, bool (*Has)(const TAlsaElemCaps&)) {
+size_t FindNamed(const std::vector<TAlsaElemCaps>& Elems, const std::string& Name,
+                 bool (*Has)(const TAlsaElemCaps&)) {
   for (size_t I = 0; I < Elems.size(); ++I)
     if (Elems[I].Name == Name && Has(Elems[I])) return I;
   return None;
@@ -79,7 +83,9 @@ std::vector<TAlsaLinePlan> PlanAlsaLines(const std::vector<TAlsaElemCaps>& Elems
     }
     Dests.push_back(std::move(L));
   }
-  if (Headphones != None) Dests.push_back(Line(Elems, Headphones, MIXERLINE_COMPONENTTYPE_DST_HEADPHONES, false));
-  if (Recording != None) Dests.push_back(Line(Elems, Recording, MIXERLINE_COMPONENTTYPE_DST_WAVEIN, true));
+  if (Headphones != None)
+    Dests.push_back(Line(Elems, Headphones, MIXERLINE_COMPONENTTYPE_DST_HEADPHONES, false));
+  if (Recording != None)
+    Dests.push_back(Line(Elems, Recording, MIXERLINE_COMPONENTTYPE_DST_WAVEIN, true));
   return Dests;
 }

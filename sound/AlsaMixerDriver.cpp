@@ -20,12 +20,15 @@ void ToLog(const char* File, int Line, const char* Function, int Error, const ch
   va_start(Args, Format);
   std::vsnprintf(Text, sizeof Text, Format, Args);
   va_end(Args);
-  qCDebug(lcMixer) << "alsa-lib:" << File << Line << Function << Text << (Error ? snd_strerror(Error) : "");
+  qCDebug(lcMixer) << "alsa-lib:" << File << Line << Function << Text
+                   << (Error ? snd_strerror(Error) : "");
 }
 }  // namespace
 
 TAlsaMixerDriver::TAlsaMixerDriver() { snd_lib_error_set_handler(ToLog); }
-TAlsaMixerDriver::TAlsaMixerDriver(std::vector<std::string> Names) : TAlsaMixerDriver() { FOnly = std::move(Names); }
+TAlsaMixerDriver::TAlsaMixerDriver(std::vector<std::string> Names) : TAlsaMixerDriver() {
+  FOnly = std::move(Names);
+}
 TAlsaMixerDriver::~TAlsaMixerDriver() = default;
 
 uint32_t TAlsaMixerDriver::GetNumDevs() {
@@ -34,7 +37,8 @@ uint32_t TAlsaMixerDriver::GetNumDevs() {
     return static_cast<uint32_t>(FNames.size());
   }
   FNames = {"default"};
-  for (int Card = -1; snd_card_next(&Card) == 0 && Card >= 0;) FNames.push_back("hw:" + std::to_string(Card));
+  for (int Card = -1; snd_card_next(&Card) == 0 && Card >= 0;)
+    FNames.push_back("hw:" + std::to_string(Card));
   return static_cast<uint32_t>(FNames.size());
 }
 
@@ -81,12 +85,14 @@ TMMResult TAlsaMixerDriver::GetLineInfo(HMIXER Handle, TMixerLine& Line, uint32_
   return Dev ? Dev->GetLineInfo(Line, Flags) : MMSYSERR_INVALHANDLE;
 }
 
-TMMResult TAlsaMixerDriver::GetLineControls(HMIXER Handle, uint32_t LineID, TMixerControl* Controls, uint32_t Count) {
+TMMResult TAlsaMixerDriver::GetLineControls(HMIXER Handle, uint32_t LineID, TMixerControl* Controls,
+                                            uint32_t Count) {
   TAlsaDevice* Dev = Find(Handle);
   return Dev ? Dev->GetLineControls(LineID, Controls, Count) : MMSYSERR_INVALHANDLE;
 }
 
-TMMResult TAlsaMixerDriver::GetControlDetails(HMIXER Handle, TMixerControlDetails& Details, uint32_t Flags) {
+TMMResult TAlsaMixerDriver::GetControlDetails(HMIXER Handle, TMixerControlDetails& Details,
+                                              uint32_t Flags) {
   TAlsaDevice* Dev = Find(Handle);
   return Dev ? Dev->GetDetails(Details, Flags) : MMSYSERR_INVALHANDLE;
 }

@@ -26,8 +26,10 @@ class TAlsaMixerDriver : public TMixerDriver {
   TMMResult Open(HMIXER& Handle, uint32_t DeviceID, TMixerWindow* Window) override;
   TMMResult Close(HMIXER Handle) override;
   TMMResult GetLineInfo(HMIXER Handle, TMixerLine& Line, uint32_t Flags) override;
-  TMMResult GetLineControls(HMIXER Handle, uint32_t LineID, TMixerControl* Controls, uint32_t Count) override;
-  TMMResult GetControlDetails(HMIXER Handle, TMixerControlDetails& Details, uint32_t Flags) override;
+  TMMResult GetLineControls(HMIXER Handle, uint32_t LineID, TMixerControl* Controls,
+                            uint32_t Count) override;
+  TMMResult GetControlDetails(HMIXER Handle, TMixerControlDetails& Details,
+                              uint32_t Flags) override;
   TMMResult SetControlDetails(HMIXER Handle, const TMixerControlDetails& Details) override;
 
  private:

@@ -37,7 +37,9 @@ int TAlsaDevice::ReadValues(const TControl& C, std::vector<uint32_t>& Values) co
     if (C.Switch)
       Values[I] = Raw[I] ? 0 : 1;  // muted = switch off
     else
-      Values[I] = C.Remembered[I] && Raw[I] == C.WrittenRaw[I] ? C.Written[I] : AlsaRawToValue(Raw[I], C.Min, C.Max);
+      Values[I] = C.Remembered[I] && Raw[I] == C.WrittenRaw[I]
+                      ? C.Written[I]
+                      : AlsaRawToValue(Raw[I], C.Min, C.Max);
   }
   return 0;
 }
@@ -45,7 +47,8 @@ int TAlsaDevice::ReadValues(const TControl& C, std::vector<uint32_t>& Values) co
 int TAlsaDevice::WriteValues(TControl& C, const uint32_t* Values, uint32_t Count) {
   snd_mixer_elem_t* E = FElems[C.Elem];
   // One value, or all alike: a single write of the element.
-  const bool All = Count == 1 || std::all_of(Values, Values + Count, [&](uint32_t V) { return V == Values[0]; });
+  const bool All =
+      Count == 1 || std::all_of(Values, Values + Count, [&](uint32_t V) { return V == Values[0]; });
   auto Raw = [&](uint32_t V) { return C.Switch ? long{V == 0} : AlsaValueToRaw(V, C.Min, C.Max); };
   int Error = 0;
   if (All) {
@@ -54,13 +57,15 @@ int TAlsaDevice::WriteValues(TControl& C, const uint32_t* Values, uint32_t Count
       Error = C.Capture ? snd_mixer_selem_set_capture_switch_all(E, static_cast<int>(R))
                         : snd_mixer_selem_set_playback_switch_all(E, static_cast<int>(R));
     else
-      Error = C.Capture ? snd_mixer_selem_set_capture_volume_all(E, R) : snd_mixer_selem_set_playback_volume_all(E, R);
+      Error = C.Capture ? snd_mixer_selem_set_capture_volume_all(E, R)
+                        : snd_mixer_selem_set_playback_volume_all(E, R);
   } else {
     for (size_t I = 0; I < C.Channels.size() && Error >= 0; ++I) {
       const long R = Raw(Values[I]);
       if (C.Switch)
-        Error = C.Capture ? snd_mixer_selem_set_capture_switch(E, C.Channels[I], static_cast<int>(R))
-                          : snd_mixer_selem_set_playback_switch(E, C.Channels[I], static_cast<int>(R));
+        Error = C.Capture
+                    ? snd_mixer_selem_set_capture_switch(E, C.Channels[I], static_cast<int>(R))
+                    : snd_mixer_selem_set_playback_switch(E, C.Channels[I], static_cast<int>(R));
       else
         Error = C.Capture ? snd_mixer_selem_set_capture_volume(E, C.Channels[I], R)
                           : snd_mixer_selem_set_playback_volume(E, C.Channels[I], R);
@@ -80,7 +85,8 @@ int TAlsaDevice::WriteValues(TControl& C, const uint32_t* Values, uint32_t Count
 
 TMMResult TAlsaDevice::GetDetails(TMixerControlDetails& Details, uint32_t Flags) {
   if (FGone) return MMSYSERR_NODRIVER;
-  if (Flags == MIXER_GETCONTROLDETAILSF_LISTTEXT) return MMSYSERR_INVALPARAM;  // no list controls here
+  if (Flags == MIXER_GETCONTROLDETAILSF_LISTTEXT)
+    return MMSYSERR_INVALPARAM;  // no list controls here
   if (Flags != MIXER_GETCONTROLDETAILSF_VALUE) return MMSYSERR_INVALFLAG;
   TControl* C = FindControl(Details.dwControlID);
   if (!C || !FElems[C->Elem]) return MIXERR_INVALCONTROL;
@@ -111,7 +117,9 @@ TMMResult TAlsaDevice::SetDetails(const TMixerControlDetails& Details) {
   // it then finds nothing new.
   std::vector<uint32_t> Before, After;
   int Error = ReadValues(*C, Before);
-  if (Error >= 0) Error = WriteValues(*C, static_cast<const uint32_t*>(Details.paDetails), static_cast<uint32_t>(N));
+  if (Error >= 0)
+    Error =
+        WriteValues(*C, static_cast<const uint32_t*>(Details.paDetails), static_cast<uint32_t>(N));
   if (Error >= 0) Error = ReadValues(*C, After);
   if (Error < 0) {
     const TMMResult Result = AlsaResult(Error);

@@ -23,7 +23,8 @@ constexpr int MaxResends = 3;
 bool Near(const pa_cvolume& A, const pa_cvolume& B) {
   if (A.channels != B.channels) return false;
   for (unsigned I = 0; I < A.channels; ++I)
-    if (std::max(A.values[I], B.values[I]) - std::min(A.values[I], B.values[I]) > RoundTripSlack) return false;
+    if (std::max(A.values[I], B.values[I]) - std::min(A.values[I], B.values[I]) > RoundTripSlack)
+      return false;
   return true;
 }
 
@@ -65,7 +66,8 @@ TPulseMixerDriver::~TPulseMixerDriver() {
 bool TPulseMixerDriver::ServerExpected() {
   if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) return true;
   const QString Runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!Runtime.isEmpty() && QFileInfo::exists(Runtime + QStringLiteral("/pulse/native"))) return true;
+  if (!Runtime.isEmpty() && QFileInfo::exists(Runtime + QStringLiteral("/pulse/native")))
+    return true;
   for (const char* Server : {"pipewire-pulse", "pulseaudio"})
     if (!QStandardPaths::findExecutable(QString::fromLatin1(Server)).isEmpty()) return true;
   return false;
@@ -86,7 +88,10 @@ bool TPulseMixerDriver::Connect() {
     if (!FContext) return false;
     pa_context_set_state_callback(FContext, ContextState, this);
     pa_context_set_subscribe_callback(
-        FContext, [](pa_context* C, pa_subscription_event_type_t T, uint32_t I, void* S) { Event(C, T, I, S); },
+        FContext,
+        [](pa_context* C, pa_subscription_event_type_t T, uint32_t I, void* S) {
+          Event(C, T, I, S);
+        },
         this);
     // A desktop's server is started by its session; one of our own would
     // outlive us and hide the real one.
@@ -168,23 +173,26 @@ void TPulseMixerDriver::ContextState(pa_context* Context, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
   switch (pa_context_get_state(Context)) {
     case PA_CONTEXT_READY:
-      Drop(pa_context_subscribe(
-          Context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
-          nullptr));
+      Drop(pa_context_subscribe(Context,
+                                static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
+                                                                    PA_SUBSCRIPTION_MASK_SERVER),
+                                nullptr, nullptr));
       D->FReady = true;
       D->RequestServerInfo();
       break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED: {
       const bool Had = D->FHasSink;
-      if (D->FReady) qCWarning(lcMixer) << "lost the sound server:" << pa_strerror(pa_context_errno(Context));
+      if (D->FReady)
+        qCWarning(lcMixer) << "lost the sound server:" << pa_strerror(pa_context_errno(Context));
       D->FReady = false;
       D->FFailed = true;
       D->FHasSink = false;
       if (Had) D->PostAll(MM_MIXM_DEVICE_GONE, 0);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   pa_threaded_mainloop_signal(D->FLoop, 0);
 }
@@ -270,8 +278,9 @@ bool TPulseMixerDriver::ResendIfStale(const pa_sink_info& Info) {
     return false;
   }
   ++FResends;
-  for (pa_operation* Sent : {pa_context_set_sink_volume_by_index(FContext, FSink.Index, &FSink.Volume, WriteDone, this),
-                             pa_context_set_sink_mute_by_index(FContext, FSink.Index, FSink.Muted, WriteDone, this)}) {
+  for (pa_operation* Sent :
+       {pa_context_set_sink_volume_by_index(FContext, FSink.Index, &FSink.Volume, WriteDone, this),
+        pa_context_set_sink_mute_by_index(FContext, FSink.Index, FSink.Muted, WriteDone, this)}) {
     if (!Sent) continue;
     ++FPendingWrites;
     pa_operation_unref(Sent);
@@ -292,7 +301,9 @@ void TPulseMixerDriver::LoseDefault() {
 
 void TPulseMixerDriver::WriteDone(pa_context* Context, int Success, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
-  if (!Success) qCWarning(lcMixer) << "the sound server refused a change:" << pa_strerror(pa_context_errno(Context));
+  if (!Success)
+    qCWarning(lcMixer) << "the sound server refused a change:"
+                       << pa_strerror(pa_context_errno(Context));
   if (D->FPendingWrites > 0 && --D->FPendingWrites == 0 && D->Usable()) D->RequestSink();
 }
 
@@ -347,7 +358,8 @@ TMMResult TPulseMixerDriver::GetLineInfo(HMIXER Handle, TMixerLine& Line, uint32
   return MMSYSERR_NOERROR;
 }
 
-TMMResult TPulseMixerDriver::GetLineControls(HMIXER Handle, uint32_t LineID, TMixerControl* Controls, uint32_t Count) {
+TMMResult TPulseMixerDriver::GetLineControls(HMIXER Handle, uint32_t LineID,
+                                             TMixerControl* Controls, uint32_t Count) {
   if (!FLoop) return MMSYSERR_INVALHANDLE;
   TLock Lock(FLoop);
   if (!FWindows.count(Handle)) return MMSYSERR_INVALHANDLE;
@@ -369,22 +381,25 @@ TMMResult TPulseMixerDriver::GetLineControls(HMIXER Handle, uint32_t LineID, TMi
   return MMSYSERR_NOERROR;
 }
 
-TMMResult TPulseMixerDriver::CheckRequest(HMIXER Handle, const TMixerControlDetails& Details, uint32_t& Control) const {
+TMMResult TPulseMixerDriver::CheckRequest(HMIXER Handle, const TMixerControlDetails& Details,
+                                          uint32_t& Control) const {
   if (!FWindows.count(Handle)) return MMSYSERR_INVALHANDLE;
   if (!Usable()) return MMSYSERR_NODRIVER;
   Control = Details.dwControlID;
   if (Control != VolumeID && Control != MuteID) return MIXERR_INVALCONTROL;
   const uint32_t Most = Control == VolumeID ? 2 : 1;
-  if (Details.cbDetails != 4 || !Details.paDetails || Details.cMultipleItems != 0 || Details.cChannels == 0 ||
-      Details.cChannels > Most)
+  if (Details.cbDetails != 4 || !Details.paDetails || Details.cMultipleItems != 0 ||
+      Details.cChannels == 0 || Details.cChannels > Most)
     return MMSYSERR_INVALPARAM;
   return MMSYSERR_NOERROR;
 }
 
-TMMResult TPulseMixerDriver::GetControlDetails(HMIXER Handle, TMixerControlDetails& Details, uint32_t Flags) {
+TMMResult TPulseMixerDriver::GetControlDetails(HMIXER Handle, TMixerControlDetails& Details,
+                                               uint32_t Flags) {
   if (!FLoop) return MMSYSERR_INVALHANDLE;
   TLock Lock(FLoop);
-  if (Flags == MIXER_GETCONTROLDETAILSF_LISTTEXT) return MMSYSERR_INVALPARAM;  // no list controls here
+  if (Flags == MIXER_GETCONTROLDETAILSF_LISTTEXT)
+    return MMSYSERR_INVALPARAM;  // no list controls here
   if (Flags != MIXER_GETCONTROLDETAILSF_VALUE) return MMSYSERR_INVALFLAG;
   uint32_t Control;
   if (const TMMResult R = CheckRequest(Handle, Details, Control)) return R;
@@ -418,7 +433,8 @@ TMMResult TPulseMixerDriver::SetControlDetails(HMIXER Handle, const TMixerContro
     if (!Sent) return MMSYSERR_NODRIVER;
     FSink.Muted = Muted;
   } else {
-    const TPulsePair Wanted = Details.cChannels == 1 ? TPulsePair{In[0], In[0]} : TPulsePair{In[0], In[1]};
+    const TPulsePair Wanted =
+        Details.cChannels == 1 ? TPulsePair{In[0], In[0]} : TPulsePair{In[0], In[1]};
     Before = Pair();
     if (Wanted == Before) return MMSYSERR_NOERROR;
     const pa_cvolume Volume = PulseVolumeOf(Wanted, FSink.Volume, FSink.Map);

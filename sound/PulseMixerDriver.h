@@ -46,8 +46,10 @@ class TPulseMixerDriver : public TMixerDriver {
   TMMResult Open(HMIXER& Handle, uint32_t DeviceID, TMixerWindow* Window) override;
   TMMResult Close(HMIXER Handle) override;
   TMMResult GetLineInfo(HMIXER Handle, TMixerLine& Line, uint32_t Flags) override;
-  TMMResult GetLineControls(HMIXER Handle, uint32_t LineID, TMixerControl* Controls, uint32_t Count) override;
-  TMMResult GetControlDetails(HMIXER Handle, TMixerControlDetails& Details, uint32_t Flags) override;
+  TMMResult GetLineControls(HMIXER Handle, uint32_t LineID, TMixerControl* Controls,
+                            uint32_t Count) override;
+  TMMResult GetControlDetails(HMIXER Handle, TMixerControlDetails& Details,
+                              uint32_t Flags) override;
   TMMResult SetControlDetails(HMIXER Handle, const TMixerControlDetails& Details) override;
 
   // The name of the output the device stands for now; empty without one.
@@ -82,7 +84,8 @@ class TPulseMixerDriver : public TMixerDriver {
   bool Usable() const;
   bool WaitFor(const std::function<bool()>& Done, int TimeoutMs);
   TPulsePair Pair() const;
-  TMMResult CheckRequest(HMIXER Handle, const TMixerControlDetails& Details, uint32_t& Control) const;
+  TMMResult CheckRequest(HMIXER Handle, const TMixerControlDetails& Details,
+                         uint32_t& Control) const;
   void PostAll(uint32_t Msg, uintptr_t LParam);
   void RequestServerInfo();
   void RequestSink();
@@ -100,9 +103,9 @@ class TPulseMixerDriver : public TMixerDriver {
 
   pa_threaded_mainloop* FLoop = nullptr;
   pa_context* FContext = nullptr;
-  bool FReady = false;       // connected and subscribed
-  bool FFailed = false;      // the connection ended
-  bool FKnown = false;       // the default output has been looked up
+  bool FReady = false;   // connected and subscribed
+  bool FFailed = false;  // the connection ended
+  bool FKnown = false;   // the default output has been looked up
   bool FHasSink = false;
   std::string FDefaultName;  // as the server names it
   TSink FSink{};

@@ -21,4 +21,5 @@ pa_volume_t ValueToPulse(uint32_t Value);
 
 TPulsePair PulsePairOf(const pa_cvolume& Volume, const pa_channel_map& Map);
 // The sink volume that reads as Pair, starting from Current.
-pa_cvolume PulseVolumeOf(const TPulsePair& Pair, const pa_cvolume& Current, const pa_channel_map& Map);
+pa_cvolume PulseVolumeOf(const TPulsePair& Pair, const pa_cvolume& Current,
+                         const pa_channel_map& Map);

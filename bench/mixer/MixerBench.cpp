@@ -46,11 +46,14 @@ void SetMasterVolumeUnchanged(benchmark::State& State) {
 }
 
 BENCHMARK_TEMPLATE(GetMasterVolume, TFakeMixerDriver)->Name("Fake/GetMasterVolume");
-BENCHMARK_TEMPLATE(SetMasterVolumeUnchanged, TFakeMixerDriver)->Name("Fake/SetMasterVolumeUnchanged");
+BENCHMARK_TEMPLATE(SetMasterVolumeUnchanged, TFakeMixerDriver)
+    ->Name("Fake/SetMasterVolumeUnchanged");
 BENCHMARK_TEMPLATE(GetMasterVolume, TAlsaMixerDriver)->Name("Alsa/GetMasterVolume");
-BENCHMARK_TEMPLATE(SetMasterVolumeUnchanged, TAlsaMixerDriver)->Name("Alsa/SetMasterVolumeUnchanged");
+BENCHMARK_TEMPLATE(SetMasterVolumeUnchanged, TAlsaMixerDriver)
+    ->Name("Alsa/SetMasterVolumeUnchanged");
 BENCHMARK_TEMPLATE(GetMasterVolume, TPulseMixerDriver)->Name("Pulse/GetMasterVolume");
-BENCHMARK_TEMPLATE(SetMasterVolumeUnchanged, TPulseMixerDriver)->Name("Pulse/SetMasterVolumeUnchanged");
+BENCHMARK_TEMPLATE(SetMasterVolumeUnchanged, TPulseMixerDriver)
+    ->Name("Pulse/SetMasterVolumeUnchanged");
 
 double Percentile(std::vector<double> V, double P) {
   std::sort(V.begin(), V.end());
@@ -66,7 +69,8 @@ void Report(benchmark::State& State, const char* Name, const std::vector<double>
 // both pactl has ended and Arrived() holds; the times from pactl's start and
 // from its end to the arrival (negative when the arrival came first), in ms.
 template <class F>
-bool TimePactl(const QStringList& Args, F&& Arrived, std::vector<double>& FromStart, std::vector<double>& FromExit) {
+bool TimePactl(const QStringList& Args, F&& Arrived, std::vector<double>& FromStart,
+               std::vector<double>& FromExit) {
   QElapsedTimer T;
   QProcess Pactl;
   qint64 Exit = -1, Event = -1;
@@ -102,8 +106,9 @@ void PactlToControlChange(benchmark::State& State) {
     for (int I = 0; I < 200; ++I) {
       const int Seen = Events;
       const QString Percent = QString::number(20 + I % 2 * 10 + I % 7) + "%";
-      if (!TimePactl({"set-sink-volume", "@DEFAULT_SINK@", Percent}, [&] { return Events > Seen; }, FromStart,
-                     FromExit))
+      if (!TimePactl(
+              {"set-sink-volume", "@DEFAULT_SINK@", Percent}, [&] { return Events > Seen; },
+              FromStart, FromExit))
         return State.SkipWithError("no OnControlChange within 5 s");
     }
   }
@@ -111,9 +116,13 @@ void PactlToControlChange(benchmark::State& State) {
   Report(State, "exit_to_event", FromExit);
 }
 BENCHMARK_TEMPLATE(PactlToControlChange, TAlsaMixerDriver)
-    ->Name("Alsa/PactlToControlChange")->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Name("Alsa/PactlToControlChange")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(PactlToControlChange, TPulseMixerDriver)
-    ->Name("Pulse/PactlToControlChange")->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Name("Pulse/PactlToControlChange")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // 50 switches of the default output between two sinks at different
 // volumes, each timed until the master volume reads the new output's.
@@ -136,8 +145,9 @@ void DefaultSwitchToNewVolume(benchmark::State& State) {
       for (int I = 0; I < 50 && Mixer.MasterItem(); ++I) {
         const bool ToOther = I % 2 == 0;
         const int Want = ToOther ? 20 : 80;
-        if (!TimePactl({"set-default-sink", ToOther ? "murel_bench_other" : "murel_null"},
-                       [&] { return Mixer.GetMasterVolume() == Want; }, FromStart, FromExit)) {
+        if (!TimePactl(
+                {"set-default-sink", ToOther ? "murel_bench_other" : "murel_null"},
+                [&] { return Mixer.GetMasterVolume() == Want; }, FromStart, FromExit)) {
           State.SkipWithError("the new output was not followed within 5 s");
           break;
         }
@@ -151,7 +161,10 @@ void DefaultSwitchToNewVolume(benchmark::State& State) {
   QProcess::execute("pactl", {"set-default-sink", "murel_null"});
   QProcess::execute("pactl", {"unload-module", Module});
 }
-BENCHMARK(DefaultSwitchToNewVolume)->Name("Pulse/DefaultSwitchToNewVolume")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DefaultSwitchToNewVolume)
+    ->Name("Pulse/DefaultSwitchToNewVolume")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

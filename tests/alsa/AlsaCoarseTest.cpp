@@ -102,18 +102,19 @@ TEST(CoarseDevice, ReportsToEverySubscriberOnlyTheWritesThatChangeAValue) {
     std::vector<long> Now;  // read back
   };
   const TCase Cases[] = {
-      {Volume, 31, 31, 0, false, {31, 31}},   // no change
-      {Volume, 12, 31, 1, true, {12, 31}},    // one channel
+      {Volume, 31, 31, 0, false, {31, 31}},       // no change
+      {Volume, 12, 31, 1, true, {12, 31}},        // one channel
       {Volume, 32, 0, -EINVAL, false, {12, 31}},  // out of range leaves both channels
-      {Volume, -1, 5, -EINVAL, false, {12, 31}},
-      {Volume, 0, 0, 1, true, {0, 0}},
-      {Switch, 0, 0, 1, true, {0, 0}},        // one channel: the second value is ignored
+      {Volume, -1, 5, -EINVAL, false, {12, 31}}, {Volume, 0, 0, 1, true, {0, 0}},
+      {Switch, 0, 0, 1, true, {0, 0}},  // one channel: the second value is ignored
       {Switch, 0, 1, 0, false, {0, 0}},
   };
   for (const TCase& C : Cases) {
-    SCOPED_TRACE(std::string(C.Elem) + " " + std::to_string(C.Left) + " " + std::to_string(C.Right));
+    SCOPED_TRACE(std::string(C.Elem) + " " + std::to_string(C.Left) + " " +
+                 std::to_string(C.Right));
     EXPECT_EQ(A.Write(C.Elem, C.Left, C.Right), C.Result);
-    const std::vector<std::string> Expected = C.Reported ? std::vector<std::string>{C.Elem} : std::vector<std::string>{};
+    const std::vector<std::string> Expected =
+        C.Reported ? std::vector<std::string>{C.Elem} : std::vector<std::string>{};
     EXPECT_EQ(A.Events(), Expected);
     EXPECT_EQ(B.Events(), Expected);
     std::vector<long> Now = B.Read(C.Elem);
@@ -134,7 +135,9 @@ class AlsaCoarse : public ::testing::Test {
     Outside.Write(Volume, 31, 31);
     Outside.Write(Switch, 1, 0);
     Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
-    Mixer.OnControlChange = [this](TMixer*, TMixerDev*, TMixerItem*, TMixerCtrl* Ctrl) { Events.push_back(Ctrl); };
+    Mixer.OnControlChange = [this](TMixer*, TMixerDev*, TMixerItem*, TMixerCtrl* Ctrl) {
+      Events.push_back(Ctrl);
+    };
     Mixer.Loaded();
     Spin(20);
     Events.clear();
@@ -204,7 +207,9 @@ class TCoarseNotifyHarness : public TNotifyHarness {
   TMixerDriver& Driver() override { return Alsa; }
   static long Raw(int Percent) { return std::lround(Percent * 31 / 100.0); }
   void SetOutside(int Percent) override { Outside.Write(Volume, Raw(Percent), Raw(Percent)); }
-  int OutsideReadsAs(int Percent) const override { return static_cast<int>(std::lround(Raw(Percent) * 100 / 31.0)); }
+  int OutsideReadsAs(int Percent) const override {
+    return static_cast<int>(std::lround(Raw(Percent) * 100 / 31.0));
+  }
   int SettleMs() const override { return 20; }
 };
 

@@ -28,7 +28,9 @@ class AlsaMixer : public ::testing::Test {
     Pactl({"set-sink-volume", "murel_null", "100%"});
     Pactl({"set-sink-mute", "murel_null", "0"});
     Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
-    Mixer.OnControlChange = [this](TMixer*, TMixerDev*, TMixerItem*, TMixerCtrl* Ctrl) { Events.push_back(Ctrl); };
+    Mixer.OnControlChange = [this](TMixer*, TMixerDev*, TMixerItem*, TMixerCtrl* Ctrl) {
+      Events.push_back(Ctrl);
+    };
     Mixer.Loaded();
     Spin(100);
     Events.clear();
@@ -96,7 +98,8 @@ TEST_F(AlsaMixer, BalanceSetOutsideSurvivesSetMasterVolume) {
   Mixer.SetMasterVolume(80);
   Spin(100);
   const QString Out = Pactl({"get-sink-volume", "murel_null"});
-  const auto M = QRegularExpression("front-left: \\d+ / +(\\d+)% .*front-right: \\d+ / +(\\d+)%").match(Out);
+  const auto M =
+      QRegularExpression("front-left: \\d+ / +(\\d+)% .*front-right: \\d+ / +(\\d+)%").match(Out);
   ASSERT_TRUE(M.hasMatch()) << Out.toStdString();
   EXPECT_EQ(M.captured(1).toInt(), 80);
   EXPECT_EQ(M.captured(2).toInt(), 40);
@@ -137,7 +140,8 @@ TEST(AlsaGone, ServerDeathFailsValueOperationsAndLeavesTheLoopIdle) {
   QFile Pids(qEnvironmentVariable("MUREL_SESSION_DIR") + "/pids");
   ASSERT_TRUE(Pids.open(QIODevice::ReadOnly));
   // The process that ALSA's pulse plugin talks to.
-  const auto Server = QRegularExpression("^(?:pulseaudio|pipewire-pulse) (\\d+)$", QRegularExpression::MultilineOption)
+  const auto Server = QRegularExpression("^(?:pulseaudio|pipewire-pulse) (\\d+)$",
+                                         QRegularExpression::MultilineOption)
                           .match(QString::fromUtf8(Pids.readAll()));
   ASSERT_TRUE(Server.hasMatch());
   ASSERT_EQ(kill(Server.captured(1).toInt(), SIGKILL), 0);
@@ -151,12 +155,14 @@ TEST(AlsaGone, ServerDeathFailsValueOperationsAndLeavesTheLoopIdle) {
       ADD_FAILURE() << "no EMixerError";
     } catch (const EMixerError& E) {
       EXPECT_EQ(E.ErrorCode, 6u);
-      EXPECT_EQ(std::string(E.what()).rfind("デバイスドライバがありません(Master ", 0), 0u) << E.what();
+      EXPECT_EQ(std::string(E.what()).rfind("デバイスドライバがありません(Master ", 0), 0u)
+          << E.what();
     }
   }
   const double Before = ProcessSeconds();
   Spin(1000);
-  EXPECT_LT(ProcessSeconds() - Before, 0.1);  // a readable descriptor left watched would burn a full second
+  EXPECT_LT(ProcessSeconds() - Before,
+            0.1);  // a readable descriptor left watched would burn a full second
   EXPECT_EQ(Gone, 1);
 }
 

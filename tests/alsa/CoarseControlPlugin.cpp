@@ -76,7 +76,8 @@ snd_ctl_ext_key_t FindElem(snd_ctl_ext_t*, const snd_ctl_elem_id_t* Id) {
   return SND_CTL_EXT_KEY_NOT_FOUND;
 }
 
-int GetAttribute(snd_ctl_ext_t*, snd_ctl_ext_key_t Key, int* Type, unsigned* Access, unsigned* Count) {
+int GetAttribute(snd_ctl_ext_t*, snd_ctl_ext_key_t Key, int* Type, unsigned* Access,
+                 unsigned* Count) {
   if (Key >= KeyCount) return -EINVAL;
   *Type = Key == KeyVolume ? SND_CTL_ELEM_TYPE_INTEGER : SND_CTL_ELEM_TYPE_BOOLEAN;
   *Access = SND_CTL_EXT_ACCESS_READWRITE;
@@ -101,7 +102,8 @@ int ReadInteger(snd_ctl_ext_t*, snd_ctl_ext_key_t Key, long* Value) {
 int WriteInteger(snd_ctl_ext_t*, snd_ctl_ext_key_t Key, long* Value) {
   if (Key >= KeyCount) return -EINVAL;
   const long Max = Key == KeyVolume ? VolumeMax : 1;
-  if (std::any_of(Value, Value + Channels[Key], [Max](long V) { return V < 0 || V > Max; })) return -EINVAL;
+  if (std::any_of(Value, Value + Channels[Key], [Max](long V) { return V < 0 || V > Max; }))
+    return -EINVAL;
   std::lock_guard<std::mutex> G(State().Lock);
   long* Now = State().Values[Key];
   if (std::equal(Value, Value + Channels[Key], Now)) return 0;

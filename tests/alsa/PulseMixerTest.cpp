@@ -15,7 +15,8 @@ namespace {
 // Percent per channel of a sink, as pactl shows it.
 std::vector<int> Percents(const QString& Sink) {
   std::vector<int> R;
-  auto It = QRegularExpression("/\\s*(\\d+)%").globalMatch(Pactl({"get-sink-volume", Sink}).section('\n', 0, 0));
+  auto It = QRegularExpression("/\\s*(\\d+)%")
+                .globalMatch(Pactl({"get-sink-volume", Sink}).section('\n', 0, 0));
   while (It.hasNext()) R.push_back(It.next().captured(1).toInt());
   return R;
 }
@@ -37,7 +38,9 @@ class PulseMixer : public ::testing::Test {
     Pactl({"set-sink-volume", "murel_null", "100%"});
     Pactl({"set-sink-mute", "murel_null", "0"});
     Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
-    Mixer.OnControlChange = [this](TMixer*, TMixerDev*, TMixerItem*, TMixerCtrl* Ctrl) { Events.push_back(Ctrl); };
+    Mixer.OnControlChange = [this](TMixer*, TMixerDev*, TMixerItem*, TMixerCtrl* Ctrl) {
+      Events.push_back(Ctrl);
+    };
     Mixer.Loaded();
     Spin(100);
     Events.clear();

@@ -15,7 +15,9 @@ struct TEvent {
   bool operator==(const TEvent&) const = default;
 };
 
-void PrintTo(const TEvent& E, std::ostream* Out) { *Out << "{" << E.Ctrl << ", " << E.Volume << "}"; }
+void PrintTo(const TEvent& E, std::ostream* Out) {
+  *Out << "{" << E.Ctrl << ", " << E.Volume << "}";
+}
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -60,8 +60,8 @@ TEST_F(SettingDialog, FirstShowingSetsTheDelaySlidersThroughTheirHandlers) {
     uint32_t After;
     const char* Label;
   } Cases[] = {
-      {300, 3, 300, "[0.3秒]"},   {1500, 10, 1000, "[1.0秒]"}, {250, 2, 200, "[0.2秒]"},
-      {50, 0, 50, "[0.0秒]"},     {4294967295u, 10, 1000, "[1.0秒]"},
+      {300, 3, 300, "[0.3秒]"}, {1500, 10, 1000, "[1.0秒]"},        {250, 2, 200, "[0.2秒]"},
+      {50, 0, 50, "[0.0秒]"},   {4294967295u, 10, 1000, "[1.0秒]"},
   };
   for (const auto& C : Cases) {
     WriteIni(QStringLiteral("ShowCount=%1\nHideCount=%1").arg(static_cast<int32_t>(C.Stored)));
@@ -136,18 +136,21 @@ TEST_F(SettingDialog, HiddenModeGreysItsTenControls) {
   CreateBoth();
   ShowDialog();
   const QList<QWidget*> HiddenModeControls = {
-      Dialog->CheckBox_ShowValue,  Dialog->CheckBox_UseShift,        Dialog->CheckBox_UseAlt,
-      Dialog->Label3,              Dialog->Label_VolumeDistance,     Dialog->Label4,
+      Dialog->CheckBox_ShowValue,        Dialog->CheckBox_UseShift,
+      Dialog->CheckBox_UseAlt,           Dialog->Label3,
+      Dialog->Label_VolumeDistance,      Dialog->Label4,
       Dialog->RadioGroup_MouseDirection, Dialog->TrackBar_VolumeDistance,
-      Dialog->CheckBox_UseHotKey,  Dialog->CheckBox_UseHotKeyMute};
-  const QList<QWidget*> AlwaysEnabled = {Dialog->GroupBox1, Dialog->GroupBox2, Dialog->GroupBox3,
-                                         Dialog->CheckBox_HideMode, Dialog->TrackBar_ShowTime,
-                                         Dialog->Button1, Dialog->Button_OK};
-  for (QWidget* W : HiddenModeControls) EXPECT_FALSE(W->isEnabled()) << W->objectName().toStdString();
+      Dialog->CheckBox_UseHotKey,        Dialog->CheckBox_UseHotKeyMute};
+  const QList<QWidget*> AlwaysEnabled = {
+      Dialog->GroupBox1,         Dialog->GroupBox2, Dialog->GroupBox3, Dialog->CheckBox_HideMode,
+      Dialog->TrackBar_ShowTime, Dialog->Button1,   Dialog->Button_OK};
+  for (QWidget* W : HiddenModeControls)
+    EXPECT_FALSE(W->isEnabled()) << W->objectName().toStdString();
   for (QWidget* W : AlwaysEnabled) EXPECT_TRUE(W->isEnabled()) << W->objectName().toStdString();
   Dialog->CheckBox_HideMode->click();
   EXPECT_TRUE(Panel->Settings.HideMode);
-  for (QWidget* W : HiddenModeControls) EXPECT_TRUE(W->isEnabled()) << W->objectName().toStdString();
+  for (QWidget* W : HiddenModeControls)
+    EXPECT_TRUE(W->isEnabled()) << W->objectName().toStdString();
 }
 
 TEST_F(SettingDialog, FormShowRunsEachTimeTheDialogBecomesVisible) {
@@ -234,12 +237,23 @@ TEST_F(SettingDialog, TabWalksTheFocusOrder) {
     QKeyEvent Tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(Focus, &Tab);
   }
-  const QStringList Expected = {
-      "TrackBar_ShowTime", "TrackBar_HideTime", "RadioGroup_WindowPos/左上", "CheckBox_OnCtrl",
-      "CheckBox_UseSkin", "Button1", "CheckBox_AlwaysShow", "Button_OK", "CheckBox_UseShift",
-      "CheckBox_UseAlt", "TrackBar_VolumeDistance", "CheckBox_ShowValue", "CheckBox_UseHotKey",
-      "CheckBox_UseHotKeyMute", "RadioGroup_MouseDirection/上移動 : 音量小　下移動 : 音量大",
-      "CheckBox_HideMode", "TrackBar_ShowTime"};
+  const QStringList Expected = {"TrackBar_ShowTime",
+                                "TrackBar_HideTime",
+                                "RadioGroup_WindowPos/左上",
+                                "CheckBox_OnCtrl",
+                                "CheckBox_UseSkin",
+                                "Button1",
+                                "CheckBox_AlwaysShow",
+                                "Button_OK",
+                                "CheckBox_UseShift",
+                                "CheckBox_UseAlt",
+                                "TrackBar_VolumeDistance",
+                                "CheckBox_ShowValue",
+                                "CheckBox_UseHotKey",
+                                "CheckBox_UseHotKeyMute",
+                                "RadioGroup_MouseDirection/上移動 : 音量小　下移動 : 音量大",
+                                "CheckBox_HideMode",
+                                "TrackBar_ShowTime"};
   EXPECT_EQ(Walk, Expected);
 
   Dialog->CheckBox_HideMode->setFocus();

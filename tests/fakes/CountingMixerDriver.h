@@ -8,7 +8,9 @@ class TCountingMixerDriver : public TMixerDriver {
   explicit TCountingMixerDriver(TMixerDriver* Real) : Real(Real) {}
   int64_t Writes = 0;
   uint32_t GetNumDevs() override { return Real->GetNumDevs(); }
-  TMMResult GetDevCaps(uint32_t Id, TMixerCaps& Caps) override { return Real->GetDevCaps(Id, Caps); }
+  TMMResult GetDevCaps(uint32_t Id, TMixerCaps& Caps) override {
+    return Real->GetDevCaps(Id, Caps);
+  }
   TMMResult Open(HMIXER& H, uint32_t Id, TMixerWindow* W) override { return Real->Open(H, Id, W); }
   TMMResult Close(HMIXER H) override { return Real->Close(H); }
   TMMResult GetLineInfo(HMIXER H, TMixerLine& L, uint32_t F) override {

@@ -19,8 +19,9 @@ void SetLine(TMixerLine& Info, uint32_t LineID, uint32_t ComponentType, const st
 }
 }  // namespace
 
-TFakeControl& TFakeLine::AddControl(uint32_t ControlType, const std::string& Name, std::vector<uint32_t> Values,
-                                    uint32_t Flags, uint32_t MultipleItems) {
+TFakeControl& TFakeLine::AddControl(uint32_t ControlType, const std::string& Name,
+                                    std::vector<uint32_t> Values, uint32_t Flags,
+                                    uint32_t MultipleItems) {
   TFakeControl& C = Controls.emplace_back();
   C.Info.dwControlID = Info.dwLineID * 16 + static_cast<uint32_t>(Controls.size());
   C.Info.dwControlType = ControlType;
@@ -34,13 +35,16 @@ TFakeControl& TFakeLine::AddControl(uint32_t ControlType, const std::string& Nam
   return C;
 }
 
-TFakeLine& TFakeDestination::AddSource(uint32_t ComponentType, const std::string& Name, uint32_t Channels) {
+TFakeLine& TFakeDestination::AddSource(uint32_t ComponentType, const std::string& Name,
+                                       uint32_t Channels) {
   TFakeLine& L = Sources.emplace_back();
-  SetLine(L.Info, (static_cast<uint32_t>(Sources.size()) << 16) | Info.dwLineID, ComponentType, Name, Channels);
+  SetLine(L.Info, (static_cast<uint32_t>(Sources.size()) << 16) | Info.dwLineID, ComponentType,
+          Name, Channels);
   return L;
 }
 
-TFakeDestination& TFakeDevice::AddDestination(uint32_t ComponentType, const std::string& Name, uint32_t Channels) {
+TFakeDestination& TFakeDevice::AddDestination(uint32_t ComponentType, const std::string& Name,
+                                              uint32_t Channels) {
   TFakeDestination& D = Dests.emplace_back();
   SetLine(D.Info, static_cast<uint32_t>(Dests.size() - 1), ComponentType, Name, Channels);
   D.Info.Target.dwType = MIXERLINE_TARGETTYPE_WAVEOUT;
@@ -79,7 +83,8 @@ TFakeDevice& TFakeMixerDriver::AddDevice(const std::string& Name) {
 
 TFakeDevice& TFakeMixerDriver::AddUsualDevice(uint32_t Left, uint32_t Right, bool Muted) {
   TFakeDevice& Dev = AddDevice("Fake Audio");
-  TFakeDestination& Speakers = Dev.AddDestination(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Speakers", 2);
+  TFakeDestination& Speakers =
+      Dev.AddDestination(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Speakers", 2);
   Speakers.AddControl(MIXERCONTROL_CONTROLTYPE_VOLUME, "Master Volume", {Left, Right});
   Speakers.AddControl(MIXERCONTROL_CONTROLTYPE_MUTE, "Master Mute", {Muted ? 1u : 0u},
                       MIXERCONTROL_CONTROLF_UNIFORM);
@@ -91,13 +96,16 @@ void TFakeMixerDriver::Post(TFakeDevice& Dev, uint32_t Msg, uintptr_t LParam) {
     if (Open.Dev == &Dev) PostMixerMessage(Open.Window.data(), Msg, Handle, LParam);
 }
 
-void TFakeMixerDriver::OutsideChange(TFakeDevice& Dev, TFakeControl& Ctrl, std::vector<uint32_t> Values) {
+void TFakeMixerDriver::OutsideChange(TFakeDevice& Dev, TFakeControl& Ctrl,
+                                     std::vector<uint32_t> Values) {
   if (Ctrl.Values == Values) return;
   Ctrl.Values = std::move(Values);
   Post(Dev, MM_MIXM_CONTROL_CHANGE, Ctrl.Info.dwControlID);
 }
 
-void TFakeMixerDriver::PostLineChange(TFakeDevice& Dev, uint32_t LineID) { Post(Dev, MM_MIXM_LINE_CHANGE, LineID); }
+void TFakeMixerDriver::PostLineChange(TFakeDevice& Dev, uint32_t LineID) {
+  Post(Dev, MM_MIXM_LINE_CHANGE, LineID);
+}
 
 void TFakeMixerDriver::RemoveDevice(TFakeDevice& Dev) {
   Dev.Gone = true;
@@ -156,7 +164,8 @@ TMMResult TFakeMixerDriver::GetLineInfo(HMIXER Handle, TMixerLine& Line, uint32_
   Line = Found->Info;
   Line.dwDestination = D;
   Line.dwSource = S;
-  Line.cConnections = Flags == MIXER_GETLINEINFOF_SOURCE ? 0 : static_cast<uint32_t>(Dest.Sources.size());
+  Line.cConnections =
+      Flags == MIXER_GETLINEINFOF_SOURCE ? 0 : static_cast<uint32_t>(Dest.Sources.size());
   Line.cControls = static_cast<uint32_t>(Found->Controls.size());
   return MMSYSERR_NOERROR;
 }
@@ -174,7 +183,8 @@ TMMResult TFakeMixerDriver::GetLineControls(HMIXER Handle, uint32_t LineID, TMix
   return MMSYSERR_NOERROR;
 }
 
-TMMResult TFakeMixerDriver::GetControlDetails(HMIXER Handle, TMixerControlDetails& Details, uint32_t Flags) {
+TMMResult TFakeMixerDriver::GetControlDetails(HMIXER Handle, TMixerControlDetails& Details,
+                                              uint32_t Flags) {
   LastDetails = Details;
   if (TMMResult R = Begin(fmGetControlDetails)) return R;
   TFakeDevice* Dev = DeviceOf(Handle);

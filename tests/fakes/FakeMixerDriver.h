@@ -15,8 +15,14 @@
 #include <vector>
 
 enum TFakeMixerCall {
-  fmGetDevCaps, fmOpen, fmClose, fmGetLineInfo, fmGetLineControls, fmGetControlDetails,
-  fmSetControlDetails, fmCallCount,
+  fmGetDevCaps,
+  fmOpen,
+  fmClose,
+  fmGetLineInfo,
+  fmGetLineControls,
+  fmGetControlDetails,
+  fmSetControlDetails,
+  fmCallCount,
 };
 
 struct TFakeControl {
@@ -32,8 +38,9 @@ struct TFakeLine {
   TMMResult ControlsResult = MMSYSERR_NOERROR;  // GetLineControls of this line
   std::deque<TFakeControl> Controls;
 
-  TFakeControl& AddControl(uint32_t ControlType, const std::string& Name, std::vector<uint32_t> Values,
-                           uint32_t Flags = 0, uint32_t MultipleItems = 0);
+  TFakeControl& AddControl(uint32_t ControlType, const std::string& Name,
+                           std::vector<uint32_t> Values, uint32_t Flags = 0,
+                           uint32_t MultipleItems = 0);
 };
 
 struct TFakeDestination : TFakeLine {
@@ -48,7 +55,8 @@ struct TFakeDevice {
   bool Gone = false;  // value operations fail with MMSYSERR_NODRIVER
   std::deque<TFakeDestination> Dests;
 
-  TFakeDestination& AddDestination(uint32_t ComponentType, const std::string& Name, uint32_t Channels = 2);
+  TFakeDestination& AddDestination(uint32_t ComponentType, const std::string& Name,
+                                   uint32_t Channels = 2);
   TFakeControl* FindControl(uint32_t ControlID);
   TFakeLine* FindLine(uint32_t LineID);
   // The usual device's controls.
@@ -91,8 +99,10 @@ class TFakeMixerDriver : public TMixerDriver {
   TMMResult Open(HMIXER& Handle, uint32_t DeviceID, TMixerWindow* Window) override;
   TMMResult Close(HMIXER Handle) override;
   TMMResult GetLineInfo(HMIXER Handle, TMixerLine& Line, uint32_t Flags) override;
-  TMMResult GetLineControls(HMIXER Handle, uint32_t LineID, TMixerControl* Controls, uint32_t Count) override;
-  TMMResult GetControlDetails(HMIXER Handle, TMixerControlDetails& Details, uint32_t Flags) override;
+  TMMResult GetLineControls(HMIXER Handle, uint32_t LineID, TMixerControl* Controls,
+                            uint32_t Count) override;
+  TMMResult GetControlDetails(HMIXER Handle, TMixerControlDetails& Details,
+                              uint32_t Flags) override;
   TMMResult SetControlDetails(HMIXER Handle, const TMixerControlDetails& Details) override;
 
  private:

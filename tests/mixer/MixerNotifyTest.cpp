@@ -28,7 +28,9 @@ class MixerNotify : public ::testing::Test {
       EXPECT_EQ(Sender, &Mixer);
       Controls.push_back({D, I, C});
     };
-    Mixer.OnLineChange = [this](TMixer*, TMixerDev* D, TMixerItem* I) { Lines.push_back({D, I, nullptr}); };
+    Mixer.OnLineChange = [this](TMixer*, TMixerDev* D, TMixerItem* I) {
+      Lines.push_back({D, I, nullptr});
+    };
     Mixer.Scan();
   }
   static void Deliver() { QCoreApplication::processEvents(); }
@@ -91,14 +93,17 @@ TEST_F(MixerNotify, CallbackWndTakesTheMessagesAndReleasesTheOwnWindow) {
   ASSERT_NE(Mixer.HiddenWindow(), nullptr);
   TMixerWindow User;
   std::vector<std::pair<uint32_t, uintptr_t>> Received;
-  User.OnMessage = [&](uint32_t Msg, uintptr_t, uintptr_t LParam) { Received.emplace_back(Msg, LParam); };
+  User.OnMessage = [&](uint32_t Msg, uintptr_t, uintptr_t LParam) {
+    Received.emplace_back(Msg, LParam);
+  };
   Mixer.CallbackWnd = &User;
   Mixer.Scan();
   EXPECT_EQ(Mixer.HiddenWindow(), nullptr);
   Mixer.SetMasterVolume(10);
   Deliver();
   ASSERT_EQ(Received.size(), 1u);
-  EXPECT_EQ(Received[0], (std::pair<uint32_t, uintptr_t>{MM_MIXM_CONTROL_CHANGE, Dev.Volume().Info.dwControlID}));
+  EXPECT_EQ(Received[0], (std::pair<uint32_t, uintptr_t>{MM_MIXM_CONTROL_CHANGE,
+                                                         Dev.Volume().Info.dwControlID}));
   EXPECT_TRUE(Controls.empty());
   Mixer.CallbackWnd = nullptr;
   Mixer.Scan();

@@ -14,7 +14,9 @@ class MixerScan : public ::testing::Test {
   TFakeDestination& Speakers(TFakeDevice& Dev) {
     return Dev.AddDestination(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Speakers");
   }
-  static void AddVolume(TFakeLine& Line) { Line.AddControl(MIXERCONTROL_CONTROLTYPE_VOLUME, "Volume", {0, 0}); }
+  static void AddVolume(TFakeLine& Line) {
+    Line.AddControl(MIXERCONTROL_CONTROLTYPE_VOLUME, "Volume", {0, 0});
+  }
 };
 
 TEST_F(MixerScan, NoDevices) {
@@ -102,7 +104,7 @@ TEST_F(MixerScan, SourcesFollowTheirDestinationAndEmptyOnesAreDropped) {
   AddVolume(Dest.AddSource(MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, "Wave"));
   Dest.AddSource(MIXERLINE_COMPONENTTYPE_SRC_LINE, "Line In");  // no controls
   Dest.AddSource(MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC, "CD")
-      .AddControl(MIXERCONTROL_CONTROLTYPE_BASS, "CD Bass", {0});  // none kept
+      .AddControl(MIXERCONTROL_CONTROLTYPE_BASS, "CD Bass", {0});            // none kept
   AddVolume(Dest.AddSource(MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, "Mic"));  // type not wanted
   AddVolume(Dest.AddSource(MIXERLINE_COMPONENTTYPE_SRC_SYNTHESIZER, "Synth"));
 
@@ -128,7 +130,8 @@ TEST_F(MixerScan, SourcesFollowTheirDestinationAndEmptyOnesAreDropped) {
 
 TEST_F(MixerScan, DestinationIsDroppedOnlyWhenNothingKeepsIt) {
   TFakeDevice& Dev = Driver.AddDevice("Dev");
-  Speakers(Dev).AddSource(MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, "Wave")
+  Speakers(Dev)
+      .AddSource(MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, "Wave")
       .AddControl(MIXERCONTROL_CONTROLTYPE_BASS, "Bass", {0});
   TFakeDestination& Kept = Speakers(Dev);
   AddVolume(Kept.AddSource(MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, "Wave 2"));
@@ -227,7 +230,7 @@ TEST_F(MixerScan, ListsGrowInStepsOfFourAndEight) {
 
 TEST_F(MixerScan, OptionsLeaveNamesAndBlocksOut) {
   Driver.AddUsualDevice();
-  Mixer->Options = {moNoDeviceName, moNoLineName, moNoLineShortName, moNoControlName,
+  Mixer->Options = {moNoDeviceName,       moNoLineName,   moNoLineShortName, moNoControlName,
                     moNoControlShortName, moNoTargetName, moNoControlBounds, moNoControlMetrics};
   Mixer->Scan();
   TMixerDev* D = Mixer->CurrentDev();
@@ -287,8 +290,9 @@ class TTaggedMixer : public TMixer {
  public:
   using TMixer::TMixer;
   int Devices = 0, Controls = 0;
-  std::unique_ptr<TMixerItem> CreateItem(TMixerDev* Dev, const TMixerLine& Line, TMixerItem* Destination,
-                                         int DestIndex, TMixerOptions Options) override {
+  std::unique_ptr<TMixerItem> CreateItem(TMixerDev* Dev, const TMixerLine& Line,
+                                         TMixerItem* Destination, int DestIndex,
+                                         TMixerOptions Options) override {
     return std::make_unique<TTaggedItem>(Dev, Line, Destination, DestIndex, Options);
   }
   TMixerDev* AddDev(HMIXER Handle, const TMixerCaps& Caps, TMixerOptions Options) override {

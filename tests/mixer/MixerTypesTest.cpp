@@ -60,7 +60,7 @@ TEST(MixerNames, FieldWithoutNulYieldsAllBytesLessACutCharacter) {
     std::string Expected;
   } Cases[] = {
       {A63 + "b", A63 + "b"},
-      {A63 + "\xE3", A63},                                  // lone lead byte of a 3-byte character
+      {A63 + "\xE3", A63},  // lone lead byte of a 3-byte character
       {std::string(62, 'a') + "\xE3\x81", std::string(62, 'a')},  // two of its three bytes
       {std::string(61, 'a') + "\xE3\x81\x82", std::string(61, 'a') + "あ"},  // complete
       {std::string(62, 'a') + "\xC3\xA9", std::string(62, 'a') + "é"},

@@ -17,7 +17,8 @@ class MixerValues : public ::testing::Test {
     Mixer.Target->ControlType = TMixerControlTypes::FromBits(0xFFFFFFFF);
     TFakeDestination& Dest = Dev.Dests[0];
     Dest.AddControl(0x40020001, "Pan", {static_cast<uint32_t>(-5), 7});  // ctPan: signed
-    TFakeControl& Mux = Dest.AddControl(0x70010001, "Mux", {0, 1, 0, 0, 1, 0}, MIXERCONTROL_CONTROLF_MULTIPLE, 3);
+    TFakeControl& Mux =
+        Dest.AddControl(0x70010001, "Mux", {0, 1, 0, 0, 1, 0}, MIXERCONTROL_CONTROLF_MULTIPLE, 3);
     Mux.Texts.resize(3);
     std::strcpy(Mux.Texts[2].szName, "Line");
     Mixer.Scan();

@@ -21,8 +21,8 @@ class MixerVolume : public ::testing::Test {
 };
 
 TEST_F(MixerVolume, PercentToValuesRoundsHalvesToEven) {
-  const std::pair<int, uint32_t> Cases[] = {{0, 0},         {1, 655},       {10, 6554},   {30, 19660},
-                                            {50, 32768},    {70, 45874},    {90, 58982},  {100, 65535}};
+  const std::pair<int, uint32_t> Cases[] = {{0, 0},      {1, 655},    {10, 6554},  {30, 19660},
+                                            {50, 32768}, {70, 45874}, {90, 58982}, {100, 65535}};
   for (auto [Percent, Expected] : Cases) {
     TVolumeValues V;
     Item->PercentToValues(Percent, V);
@@ -136,8 +136,9 @@ TEST(MixerVolumeShapes, MonoUniformAndWideControls) {
   TFakeControl& Uniform = Dev.AddDestination(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Joined", 2)
                               .AddControl(MIXERCONTROL_CONTROLTYPE_VOLUME, "Joined Volume", {0},
                                           MIXERCONTROL_CONTROLF_UNIFORM);
-  TFakeControl& Wide = Dev.AddDestination(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Surround", 4)
-                           .AddControl(MIXERCONTROL_CONTROLTYPE_VOLUME, "Surround Volume", {0, 0, 111, 222});
+  TFakeControl& Wide =
+      Dev.AddDestination(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Surround", 4)
+          .AddControl(MIXERCONTROL_CONTROLTYPE_VOLUME, "Surround Volume", {0, 0, 111, 222});
   TMixer Mixer(&Driver);
   Mixer.Scan();
   TMixerDev* D = Mixer.CurrentDev();

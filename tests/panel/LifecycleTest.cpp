@@ -18,11 +18,21 @@ TEST_F(Lifecycle, FirstRunWritesTheFourteenKeysAtExitInOrder) {
   Create();
   Panel->Close();
   Panel.reset();
-  const QStringList Expected = {
-      "[Setting]",    "AlwaysShow=0",  "Left=0",           "Top=0",
-      "OnCtrl=0",     "UseSkin=0",     "SkinDir=" + Dir.path() + "/img/",
-      "HideMode=0",   "UseAlt=0",      "UseShift=0",       "MouseDirection=0",
-      "VolumeDistance=10", "ShowValue=1", "UseHotKey=1",   "UseHotKeyMute=1"};
+  const QStringList Expected = {"[Setting]",
+                                "AlwaysShow=0",
+                                "Left=0",
+                                "Top=0",
+                                "OnCtrl=0",
+                                "UseSkin=0",
+                                "SkinDir=" + Dir.path() + "/img/",
+                                "HideMode=0",
+                                "UseAlt=0",
+                                "UseShift=0",
+                                "MouseDirection=0",
+                                "VolumeDistance=10",
+                                "ShowValue=1",
+                                "UseHotKey=1",
+                                "UseHotKeyMute=1"};
   EXPECT_EQ(IniLines(), Expected);
 }
 
@@ -71,9 +81,8 @@ TEST_F(Lifecycle, ARefusedWriteAtExitIsReportedOnceWithThePath) {
 // The title of error boxes (and of the tray item): the program's name up to
 // its first full stop, capitalised.
 TEST(ApplicationTitle, IsTheProgramsNameCapitalised) {
-  const char* Cases[][2] = {{"/opt/murel/murel", "Murel"},
-                            {"/x/MUREL.bin", "Murel"},
-                            {"/x/mUrEl.v2.exe", "Murel"}};
+  const char* Cases[][2] = {
+      {"/opt/murel/murel", "Murel"}, {"/x/MUREL.bin", "Murel"}, {"/x/mUrEl.v2.exe", "Murel"}};
   for (const auto& Case : Cases) {
     SetProgramPath(QString::fromUtf8(Case[0]));
     EXPECT_EQ(ApplicationTitle(), QString::fromUtf8(Case[1])) << Case[0];

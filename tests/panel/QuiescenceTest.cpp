@@ -28,9 +28,7 @@ class Quiescence : public PanelFixture {
     View = std::make_unique<TVolumeView>(Panel.get());
     Panel->SetForms(nullptr, View.get());
   }
-  ~Quiescence() override {
-    View.reset();
-  }
+  ~Quiescence() override { View.reset(); }
   // The cursor rests away from the panel until the tick sleeps.
   void FallAsleep() {
     Desk.SetCursor(800, 500);
@@ -98,20 +96,42 @@ class Quiescence : public PanelFixture {
       const int Action = Pick(0, 14);
       if (Trace) printf("%s %u action %d\n", Quiet ? "Q" : "P", Desk.Tick, Action);
       switch (Action) {
-        case 0: Desk.SetCursor(Left ? 0 : 1919, 0); break;
-        case 1: Desk.SetCursor(Corner(Pick(60, 240), Pick(30, 75))); break;  // meter, end pieces
-        case 2: Desk.SetCursor(Pick(0, 1919), Pick(0, 1079)); break;
+        case 0:
+          Desk.SetCursor(Left ? 0 : 1919, 0);
+          break;
+        case 1:
+          Desk.SetCursor(Corner(Pick(60, 240), Pick(30, 75)));
+          break;  // meter, end pieces
+        case 2:
+          Desk.SetCursor(Pick(0, 1919), Pick(0, 1079));
+          break;
         case 14:  // no raw event: a warp, to the hot spot or over the panel
           Desk.Warp(Pick(0, 1) ? QPoint(Left ? 0 : 1919, 0) : Corner(Pick(0, 256), Pick(0, 80)));
           break;
-        case 3: Desk.SetCursor(Corner(Pick(0, 256), Pick(0, 80))); break;
-        case 4: Desk.Press(VK_CONTROL); break;
-        case 5: Desk.Release(VK_CONTROL); break;
-        case 6: Desk.Press(Pick(0, 1) ? VK_SHIFT : VK_MENU); break;
-        case 7: Desk.Press(Pick(0, 1) ? VK_UP : VK_DOWN); break;
-        case 8: Desk.Press(Pick(0, 1) ? VK_M : VK_SUBTRACT); break;
-        case 9: Desk.ReleaseAll(); break;
-        case 10: Wheel(Pick(0, 1) ? 120 : -120); break;
+        case 3:
+          Desk.SetCursor(Corner(Pick(0, 256), Pick(0, 80)));
+          break;
+        case 4:
+          Desk.Press(VK_CONTROL);
+          break;
+        case 5:
+          Desk.Release(VK_CONTROL);
+          break;
+        case 6:
+          Desk.Press(Pick(0, 1) ? VK_SHIFT : VK_MENU);
+          break;
+        case 7:
+          Desk.Press(Pick(0, 1) ? VK_UP : VK_DOWN);
+          break;
+        case 8:
+          Desk.Press(Pick(0, 1) ? VK_M : VK_SUBTRACT);
+          break;
+        case 9:
+          Desk.ReleaseAll();
+          break;
+        case 10:
+          Wheel(Pick(0, 1) ? 120 : -120);
+          break;
         case 11: {
           const uint32_t V = ValueOf(Pick(0, 100));
           Driver.OutsideChange(Driver.Devices[0], Driver.Devices[0].Volume(), {V, V});

@@ -21,8 +21,10 @@ class Shutdown : public PanelFixture {
   // each time, as an event loop left alone would; returns those that ran.
   QStringList RunTimers(TForm_murelMain& P, int Rounds) {
     const std::pair<const char*, TTimer*> Timers[] = {
-        {"Timer1", P.Timer1},         {"Timer_Hide", P.Timer_Hide},
-        {"Timer_Show", P.Dock().Timer_Show}, {"Timer_Wake", P.Timer_Wake},
+        {"Timer1", P.Timer1},
+        {"Timer_Hide", P.Timer_Hide},
+        {"Timer_Show", P.Dock().Timer_Show},
+        {"Timer_Wake", P.Timer_Wake},
         {"Timer_Recover", P.Recovery().Timer_Recover}};
     QStringList Ran;
     for (int Round = 0; Round < Rounds; ++Round) {

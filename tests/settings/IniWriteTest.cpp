@@ -91,7 +91,8 @@ TEST(IniFileWrite, KeepsPermissionBitsAndWritesThroughASymlink) {
   Ini.UpdateFile();
   EXPECT_TRUE(QFileInfo(F.Path).isSymLink());
   EXPECT_EQ(ReadBytes(Target), "[Setting]\nTop=1\n");
-  EXPECT_EQ(QFile::permissions(Target) & 0xF0FF, Mode & 0xF0FF);  // the User bits say who runs the test
+  EXPECT_EQ(QFile::permissions(Target) & 0xF0FF,
+            Mode & 0xF0FF);  // the User bits say who runs the test
 }
 
 // The exception names the file by its full path, leaves the old file as it
@@ -159,8 +160,8 @@ TEST(IniFileWrite, RefusalsAreLoggedOncePerChange) {
   QLoggingCategory::setFilterRules(QStringLiteral("murel.settings.info=true"));
   SettingsLog.clear();
   const QtMessageHandler Previous = qInstallMessageHandler(KeepSettingsLog);
-  for (const QString& Path : {QStringLiteral("/proc/murel.ini"), QStringLiteral("/proc/murel.ini"),
-                              F.Path, F.Path})
+  for (const QString& Path :
+       {QStringLiteral("/proc/murel.ini"), QStringLiteral("/proc/murel.ini"), F.Path, F.Path})
     Write(Path);
   qInstallMessageHandler(Previous);
   QLoggingCategory::setFilterRules({});
@@ -180,8 +181,8 @@ TEST(IniFileWrite, ReadOnlyFolderReadOnlyFileAndUnreadableFileAreLeftAlone) {
   ExpectRefused(InReadOnlyFolder, F.Path);
   EXPECT_EQ(ReadBytes(F.Path), "[Setting]\nLeft=1\n");
 
-  ASSERT_TRUE(QFile::setPermissions(F.Dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner));
+  ASSERT_TRUE(QFile::setPermissions(
+      F.Dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
   ASSERT_TRUE(QFile::setPermissions(F.Path, QFileDevice::ReadOwner));
   TIniFile ReadOnlyFile(F.Path);  // the rename could replace it, but its owner protected it
   ReadOnlyFile.WriteInteger("Setting", "Left", 2);

@@ -55,7 +55,8 @@ TEST(SettingsFile, ValueFormsOfTheKeys) {
       {"UseHotKey=0", [](const TRead& R) { return !R.Settings.UseHotKey; }},
       {"MouseDirection=7", [](const TRead& R) { return R.Settings.MouseDirection == 7; }},
       {"VolumeDistance=-3", [](const TRead& R) { return R.Settings.VolumeDistance == -3; }},
-      {"skindir=\"/home/me/my skin/\"", [](const TRead& R) { return R.Settings.SkinDir == "/home/me/my skin/"; }},
+      {"skindir=\"/home/me/my skin/\"",
+       [](const TRead& R) { return R.Settings.SkinDir == "/home/me/my skin/"; }},
       {"AlwaysShow=1", [](const TRead& R) { return R.State.AlwaysShow; }},
       {"Left=-40", [](const TRead& R) { return R.State.Left == -40; }},
       {"Top=0x10", [](const TRead& R) { return R.State.Top == 16; }},
@@ -94,11 +95,12 @@ TEST(SettingsFile, ExitLeavesTheDialogKeysAsTheyAre) {
   TIniFolder F;
   WriteBytes(F.Path, "[Setting]\nShowCount=0x1F4\nWindowPos=0\nUseSkin=2\n");
   TRead R = ReadFrom(F.Path);
-  R.Settings.ShowCount = 100;    // changed in the dialog, never confirmed
+  R.Settings.ShowCount = 100;  // changed in the dialog, never confirmed
   R.Settings.WindowPos = true;
   WriteSettingsAtExit(F.Path, R.Settings, R.State);
   const QByteArray Written = ReadBytes(F.Path);
-  EXPECT_TRUE(Written.startsWith("[Setting]\nShowCount=0x1F4\nWindowPos=0\nUseSkin=1\nAlwaysShow=0\n"))
+  EXPECT_TRUE(
+      Written.startsWith("[Setting]\nShowCount=0x1F4\nWindowPos=0\nUseSkin=1\nAlwaysShow=0\n"))
       << Written.constData();
   const TRead Again = ReadFrom(F.Path);
   EXPECT_EQ(Again.Settings.ShowCount, 500u);

@@ -11,8 +11,11 @@
 namespace {
 
 TEST(DBusMenuLabel, MnemonicsBecomeUnderscoresAndUnderscoresDouble) {
-  const char* Cases[][2] = {{"常に表示(&V)", "常に表示(_V)"}, {"設定(&S)", "設定(_S)"}, {"Exit", "Exit"},
-                            {"A && B", "A & B"},             {"snake_case", "snake__case"},
+  const char* Cases[][2] = {{"常に表示(&V)", "常に表示(_V)"},
+                            {"設定(&S)", "設定(_S)"},
+                            {"Exit", "Exit"},
+                            {"A && B", "A & B"},
+                            {"snake_case", "snake__case"},
                             {"&", "_"}};
   for (const auto& Case : Cases)
     EXPECT_EQ(DBusMenuLabel(QString::fromUtf8(Case[0])), QString::fromUtf8(Case[1])) << Case[0];

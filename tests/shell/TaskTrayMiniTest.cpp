@@ -92,24 +92,33 @@ TEST_F(TrayDispatch, SwitchesAndIgnoredMessages) {
     return [M](TrayDispatch& T) { MyCallback()->HandleCallback(T.Tray->IconId(), M); };
   };
   const TCase Cases[] = {
-      {"mouse up switched off", [](TTaskTrayMini& T) { T.EnableMouseUp = false; },
-       Reason(QSystemTrayIcon::Trigger), {"Down"}},
-      {"mouse down switched off", [](TTaskTrayMini& T) { T.EnableMouseDown = false; },
-       Reason(QSystemTrayIcon::Trigger), {"Up"}},
+      {"mouse up switched off",
+       [](TTaskTrayMini& T) { T.EnableMouseUp = false; },
+       Reason(QSystemTrayIcon::Trigger),
+       {"Down"}},
+      {"mouse down switched off",
+       [](TTaskTrayMini& T) { T.EnableMouseDown = false; },
+       Reason(QSystemTrayIcon::Trigger),
+       {"Up"}},
       {"middle click", {}, Reason(QSystemTrayIcon::MiddleClick), {"MDown", "MUp"}},
-      {"middle up switched off", [](TTaskTrayMini& T) { T.EnableMMouseUp = false; },
-       Reason(QSystemTrayIcon::MiddleClick), {"MDown"}},
-      {"up handler missing", [](TTaskTrayMini& T) { T.OnMouseUp = nullptr; },
-       Reason(QSystemTrayIcon::Trigger), {"Down"}},
+      {"middle up switched off",
+       [](TTaskTrayMini& T) { T.EnableMMouseUp = false; },
+       Reason(QSystemTrayIcon::MiddleClick),
+       {"MDown"}},
+      {"up handler missing",
+       [](TTaskTrayMini& T) { T.OnMouseUp = nullptr; },
+       Reason(QSystemTrayIcon::Trigger),
+       {"Down"}},
       {"double click", {}, Reason(QSystemTrayIcon::DoubleClick), {}},
       {"right click, no menu", {}, Reason(QSystemTrayIcon::Context), {}},
       {"mouse move", {}, Message(tmMove), {}},
       {"left double click message", {}, Message(tmLeftDouble), {}},
       {"right press", {}, Message(tmRightDown), {}},
       {"middle double click message", {}, Message(tmMiddleDouble), {}},
-      {"unknown identifier", {}, [](TrayDispatch& T) {
-         MyCallback()->HandleCallback(T.Tray->IconId() + 1000, tmLeftUp);
-       }, {}},
+      {"unknown identifier",
+       {},
+       [](TrayDispatch& T) { MyCallback()->HandleCallback(T.Tray->IconId() + 1000, tmLeftUp); },
+       {}},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -195,8 +204,12 @@ TEST_F(TrayDispatch, NoEventLoopRunsInsideAClick) {
   auto Down = Tray->OnMouseDown;
   Tray->OnMouseDown = [&](TTaskTrayMini* S, TMouseButton B, TShiftState St, int X, int Y) {
     Down(S, B, St, X, Y);
-    QMetaObject::invokeMethod(&Owner, [this] { Calls.push_back({"Queued", mbLeft, {}, {}}); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &Owner,
+        [this] {
+          Calls.push_back({"Queued", mbLeft, {}, {}});
+        },
+        Qt::QueuedConnection);
   };
   const std::pair<QSystemTrayIcon::ActivationReason, std::string> Cases[] = {
       {QSystemTrayIcon::Trigger, "Down Up Queued Queued"},
@@ -206,8 +219,12 @@ TEST_F(TrayDispatch, NoEventLoopRunsInsideAClick) {
   for (const auto& [Reason, Expected] : Cases) {
     SCOPED_TRACE(Reason);
     Calls.clear();
-    QMetaObject::invokeMethod(&Owner, [this] { Calls.push_back({"Queued", mbLeft, {}, {}}); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &Owner,
+        [this] {
+          Calls.push_back({"Queued", mbLeft, {}, {}});
+        },
+        Qt::QueuedConnection);
     Activate(Reason);
     QApplication::processEvents();
     QStringList Events;

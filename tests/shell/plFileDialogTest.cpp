@@ -28,8 +28,10 @@ QRect ChildRect(QDialog* D, const char* Name) {
 QString TreeRoot(QDialog* D) {
   auto* Tree = D->findChild<QTreeView*>(BrowseTreeName);
   if (!Tree) return {};
-  return QDir::cleanPath(
-      Tree->model()->index(0, 0, Tree->rootIndex()).data(QFileSystemModel::FilePathRole).toString());
+  return QDir::cleanPath(Tree->model()
+                             ->index(0, 0, Tree->rootIndex())
+                             .data(QFileSystemModel::FilePathRole)
+                             .toString());
 }
 
 // An answer for the next dialog: look at it, move or resize it, select a
@@ -199,11 +201,11 @@ TEST_F(FolderBrowser, NewDialogStyleKeepsItsOwnLayoutButCaptionAndOnShowApply) {
   QString Caption;
   QSize Size;
   QueueBrowseAnswer(Choose(Root + "/B", [&](QDialog* D) {
-                       NewStyle = qobject_cast<QFileDialog*>(D) != nullptr;
-                       OurTree = D->findChild<QWidget*>(BrowseTreeName) != nullptr;
-                       Caption = D->windowTitle();
-                       Size = D->size();
-                     }));
+    NewStyle = qobject_cast<QFileDialog*>(D) != nullptr;
+    OurTree = D->findChild<QWidget*>(BrowseTreeName) != nullptr;
+    Caption = D->windowTitle();
+    Size = D->size();
+  }));
   EXPECT_TRUE(Browser->Execute());
   EXPECT_TRUE(NewStyle);
   EXPECT_FALSE(OurTree);
@@ -220,13 +222,13 @@ TEST_F(FolderBrowser, RootFallsBackToTheDesktop) {
     QString Dir, Expected;
   };
   const TCase Cases[] = {
-      {sfDesktop, Root + "/A", Desk},       // a special folder wins over the path
+      {sfDesktop, Root + "/A", Desk},  // a special folder wins over the path
       {sfNone, "", Desk},
       {sfNone, Root + "/file.txt", Desk},
       {sfNone, Root + "/missing", Desk},
-      {sfPritners, "", Desk},               // no such folder here
+      {sfPritners, "", Desk},  // no such folder here
       {sfNone, Root + "/A", Root + "/A"},
-      {sfNone, Root + "/", Root},           // a folder path as the program's folder is given
+      {sfNone, Root + "/", Root},  // a folder path as the program's folder is given
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Dir.toStdString() + " special " + std::to_string(C.Special));
@@ -264,8 +266,8 @@ TEST_F(FolderBrowser, SizeSettersKeepTheMinimumAndWaitForTheRunToEnd) {
 
 TEST_F(FolderBrowser, SelectionHandlerDecidesOKAndStatus) {
   Browser->Options = {bifReturnOnlyFSDirs, bifStatusText};
-  Browser->OnSelectionChanged = [&](TplBrowseFolder*, QWidget*, const QString& Dir,
-                                    QString& Status, bool& OKBtnEnabled) {
+  Browser->OnSelectionChanged = [&](TplBrowseFolder*, QWidget*, const QString& Dir, QString& Status,
+                                    bool& OKBtnEnabled) {
     if (Dir.endsWith("/B")) {
       Status = "no skin here";
       OKBtnEnabled = false;
@@ -277,14 +279,14 @@ TEST_F(FolderBrowser, SelectionHandlerDecidesOKAndStatus) {
   };
   std::vector<TSeen> Seen;
   QueueBrowseAnswer(Choose(Root + "/B", [&](QDialog* D) {
-                       auto* Dialog = static_cast<TBrowseDialog*>(D);
-                       auto* Status = D->findChild<QLabel*>(BrowseStatusName);
-                       for (const char* Sub : {"/B", "/A"}) {
-                         Dialog->SelectPath(Root + Sub);
-                         Seen.push_back({Dialog->OKButton()->isEnabled(), Status->text()});
-                       }
-                       EXPECT_TRUE(Status->isVisible());
-                     }));
+    auto* Dialog = static_cast<TBrowseDialog*>(D);
+    auto* Status = D->findChild<QLabel*>(BrowseStatusName);
+    for (const char* Sub : {"/B", "/A"}) {
+      Dialog->SelectPath(Root + Sub);
+      Seen.push_back({Dialog->OKButton()->isEnabled(), Status->text()});
+    }
+    EXPECT_TRUE(Status->isVisible());
+  }));
   // OK is disabled for B, so the dialog cannot be accepted there.
   EXPECT_FALSE(Browser->Execute());
   ASSERT_EQ(Seen.size(), 2u);

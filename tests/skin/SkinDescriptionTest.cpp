@@ -111,11 +111,12 @@ TEST_F(SkinDescriptionFile, EveryKeyReachesItsOwnField) {
 }
 
 TEST_F(SkinDescriptionFile, PositionsStayWithinTheXCoordinateRange) {
-  Write("Meter_X=2147483647\r\nMeter_Y=-2147483648\r\nMeter_Max_X=32767\r\n"
-        "Meter_Max_Y=-32768\r\nStr_Vol_X=32768\r\nStr_Vol_Y=-32769\r\n");
+  Write(
+      "Meter_X=2147483647\r\nMeter_Y=-2147483648\r\nMeter_Max_X=32767\r\n"
+      "Meter_Max_Y=-32768\r\nStr_Vol_X=32768\r\nStr_Vol_Y=-32769\r\n");
   const TPanelLayout L = ReadSkinDescription(Path, InForce()).Layout;
-  EXPECT_EQ(std::vector<int32_t>({L.Meter_X, L.Meter_Y, L.Meter_Max_X, L.Meter_Max_Y,
-                                  L.Str_Vol_X, L.Str_Vol_Y}),
+  EXPECT_EQ(std::vector<int32_t>(
+                {L.Meter_X, L.Meter_Y, L.Meter_Max_X, L.Meter_Max_Y, L.Str_Vol_X, L.Str_Vol_Y}),
             std::vector<int32_t>({32767, -32768, 32767, -32768, 32767, -32768}));
 }
 

@@ -228,8 +228,10 @@ class TRecordingDriver : public TFakeMixerDriver {
 // whole percentages, stays as it is and other programs hear of nothing.
 TEST_F(Skin, PlacingTheControlsRedrawsTheBarWithoutWritingTheVolume) {
   // The top-right layout puts the 160-pixel meter at x 25; the bar is 2 wide.
-  const std::pair<uint32_t, int> Cases[] = {
-      {ValueOf(100), 25 + 160 - 1}, {ValueOf(0), 25 - 1}, {ValueOf(37), 25 + 59 - 1}, {24510, 25 + 59 - 1}};
+  const std::pair<uint32_t, int> Cases[] = {{ValueOf(100), 25 + 160 - 1},
+                                            {ValueOf(0), 25 - 1},
+                                            {ValueOf(37), 25 + 59 - 1},
+                                            {24510, 25 + 59 - 1}};
   for (const auto& [Raw, BarX] : Cases) {
     TRecordingDriver Recorder;
     Recorder.AddUsualDevice(Raw, Raw);
