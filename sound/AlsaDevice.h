@@ -67,6 +67,9 @@ class TAlsaDevice : public QObject {
   TLine MakeLine(const TAlsaLinePlan& Plan, uint32_t LineID);
   const TLine* FindLine(uint32_t LineID) const;
   TControl* FindControl(uint32_t ControlID);
+  // The control a details block names, when the block fits it; else null
+  // with the reason in Result.
+  TControl* DetailsControl(const TMixerControlDetails& Details, TMMResult& Result);
   int ReadRaw(const TControl& C, std::vector<long>& Raw) const;
   // The values as a read gives them.
   int ReadValues(const TControl& C, std::vector<uint32_t>& Values) const;

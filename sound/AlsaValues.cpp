@@ -83,17 +83,31 @@ int TAlsaDevice::WriteValues(TControl& C, const uint32_t* Values, uint32_t Count
   return 0;
 }
 
+TAlsaDevice::TControl* TAlsaDevice::DetailsControl(const TMixerControlDetails& Details,
+                                                   TMMResult& Result) {
+  TControl* C = FindControl(Details.dwControlID);
+  if (!C || !FElems[C->Elem]) {
+    Result = MIXERR_INVALCONTROL;
+    return nullptr;
+  }
+  const size_t N = Details.cChannels;
+  if (Details.cbDetails != 4 || !Details.paDetails || Details.cMultipleItems != 0 ||
+      (N != 1 && N != C->Channels.size())) {
+    Result = MMSYSERR_INVALPARAM;
+    return nullptr;
+  }
+  return C;
+}
+
 TMMResult TAlsaDevice::GetDetails(TMixerControlDetails& Details, uint32_t Flags) {
   if (FGone) return MMSYSERR_NODRIVER;
   if (Flags == MIXER_GETCONTROLDETAILSF_LISTTEXT)
     return MMSYSERR_INVALPARAM;  // no list controls here
   if (Flags != MIXER_GETCONTROLDETAILSF_VALUE) return MMSYSERR_INVALFLAG;
-  TControl* C = FindControl(Details.dwControlID);
-  if (!C || !FElems[C->Elem]) return MIXERR_INVALCONTROL;
+  TMMResult Result = MMSYSERR_NOERROR;
+  TControl* C = DetailsControl(Details, Result);
+  if (!C) return Result;
   const size_t N = Details.cChannels;
-  if (Details.cbDetails != 4 || !Details.paDetails || Details.cMultipleItems != 0 ||
-      (N != 1 && N != C->Channels.size()))
-    return MMSYSERR_INVALPARAM;
   std::vector<uint32_t> Values;
   if (const int Error = ReadValues(*C, Values); Error < 0) return AlsaResult(Error);
   auto* Out = static_cast<uint32_t*>(Details.paDetails);
@@ -106,12 +120,10 @@ TMMResult TAlsaDevice::GetDetails(TMixerControlDetails& Details, uint32_t Flags)
 
 TMMResult TAlsaDevice::SetDetails(const TMixerControlDetails& Details) {
   if (FGone) return MMSYSERR_NODRIVER;
-  TControl* C = FindControl(Details.dwControlID);
-  if (!C || !FElems[C->Elem]) return MIXERR_INVALCONTROL;
+  TMMResult Result = MMSYSERR_NOERROR;
+  TControl* C = DetailsControl(Details, Result);
+  if (!C) return Result;
   const size_t N = Details.cChannels;
-  if (Details.cbDetails != 4 || !Details.paDetails || Details.cMultipleItems != 0 ||
-      (N != 1 && N != C->Channels.size()))
-    return MMSYSERR_INVALPARAM;
   // A write is reported when it changes what a read gives, even when the
   // element's coarse raw step stays the same; the element's own event for
   // it then finds nothing new.
