@@ -20,8 +20,9 @@ namespace {
 
 // Bottom edge on the point's row, centred on its column; no clamping, so near
 // the top of the screen it may stand partly above it.
-void PlaceIndicator(TVolumeView& View, QPoint At) {
-  View.SetBounds(At.x() - View.Width() / 2, At.y() - View.Height(), View.Width(), View.Height());
+void PlaceIndicator(TVolumeView* View, QPoint At) {
+  View->SetBounds(At.x() - View->Width() / 2, At.y() - View->Height(), View->Width(),
+                  View->Height());
 }
 
 // The volume the cursor asks for, or none when it has not moved on the axis
@@ -48,7 +49,7 @@ std::optional<int> CursorVolume(int Direction, int Distance, int StartVolume, QP
 
 }  // namespace
 
-void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeView& View) {
+void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeView* View) {
   TPlatform& Desk = Platform();
   const QPoint P = Desk.GetCursorPos();
 
@@ -59,9 +60,9 @@ void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeVi
     HideStartPos = P;
     HideStartVolume = Mixer.GetMasterVolume();
     PlaceIndicator(View, P);
-    if (Settings.ShowValue) View.Show();
+    if (Settings.ShowValue) View->Show();
   }
-  if (FHideActive && !K) View.Hide();
+  if (FHideActive && !K) View->Hide();
 
   bool M = false;
   if (K) {
@@ -70,7 +71,7 @@ void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeVi
       if (Desk.IsKeyDown(VK_DOWN)) Mixer.SetMasterVolume(Mixer.GetMasterVolume() - 1);
     }
     PlaceIndicator(View, HideStartPos);
-    View.DrawValue(Mixer.GetMasterVolume());
+    View->DrawValue(Mixer.GetMasterVolume());
 
     // A distance below 1 can come only from a hand-edited file; one pixel
     // per step is the nearest meaningful value.
@@ -82,11 +83,11 @@ void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeVi
     M = Desk.IsKeyDown(VK_M) || Desk.IsKeyDown(VK_SUBTRACT);
     if (M && !HideMuteKeyWasDown && Settings.UseHotKeyMute) {
       Mixer.SetMasterMute(!Mixer.GetMasterMute());
-      View.SetColor(Mixer.GetMasterMute() ? QColor(255, 0, 0) : QColor(0, 0, 0));
+      View->SetColor(Mixer.GetMasterMute() ? QColor(255, 0, 0) : QColor(0, 0, 0));
       if (Settings.ShowValue) {
         // Mapped anew, so that it shows its new colour at once.
-        View.Hide();
-        View.Show();
+        View->Hide();
+        View->Show();
       }
     }
   }

@@ -13,7 +13,7 @@ class THideMode {
  public:
   // One tick: reads the pointer and keys, sets the mixer and moves, draws,
   // shows or hides the indicator View.
-  void HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeView& View);
+  void HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeView* View);
   // The keys were down at the last tick.
   bool HideActive() const { return FHideActive; }
   // An arrow or the mute key held in an activation: each tick acts on it.

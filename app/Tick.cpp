@@ -84,5 +84,5 @@ void TForm_murelMain::Timer_WakeTimer() {
 
 void TForm_murelMain::HideModeTick() {
   setWindowTitle(QString::number(Mixer1->GetMasterVolume()));
-  FHideMode.HideModeTick(Settings, *Mixer1, *VolumeView);
+  FHideMode.HideModeTick(Settings, *Mixer1, VolumeView);
 }
