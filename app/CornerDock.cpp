@@ -40,6 +40,7 @@ void TCornerDock::CornerStep() {
   }
   RefreshedAway = RefreshedInside = false;
   if (AlwaysShow()) {
+    Window->SetHotSpot(std::nullopt);
     Window->SetBounds(Window->Left(), Window->Top(), PanelWidth, PanelHeight);
     return;
   }
@@ -56,6 +57,7 @@ void TCornerDock::CornerStep() {
     NewLeft = R - PanelWidth;
     FHotSpot.setX(R - 1);
   }
+  Window->SetHotSpot(FHotSpot);
   Window->SetBounds(NewLeft, Screen.y(), Window->Width(), Window->Height());
   if (P == FHotSpot) {
     Timer_Show->SetEnabled(true);

@@ -25,6 +25,7 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
     : TForm(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                          Qt::X11BypassWindowManagerHint) {
   CreateComponents();
+  UseDesktopSurface();
   FSkin = std::make_unique<TPanelSkin>(
       TPanelControls{Image_BG, Image_Min, Image_Max, Label_Mute, Image_VolMeter, Image_VolBar,
                      Label_Vol, Label_VolVal, CheckBox_Mute, Button_Exit},
@@ -173,7 +174,7 @@ void TForm_murelMain::Popup_SettingClick() {
 }
 
 void TForm_murelMain::TaskTrayMini1MouseUp(int Button, int X, int Y) {
-  if (Button == mbLeft) PopupMenu1->popup(QPoint(X, Y));
+  if (Button == mbLeft && Platform().PlacesPopupMenus()) PopupMenu1->popup(QPoint(X, Y));
 }
 
 void TForm_murelMain::LoadSkin() {

@@ -1,6 +1,9 @@
 #include "platform/Platform.h"
 
 #include "platform/QtPlatform.h"
+#include "platform/WaylandPlatform.h"
+
+#include <QGuiApplication>
 
 namespace {
 TPlatform* Installed = nullptr;
@@ -40,8 +43,16 @@ bool TPlatform::IsKeyDown(int VirtualKey) {
 
 TPlatform& Platform() {
   if (Installed) return *Installed;
-  static TQtPlatform Real;
-  return Real;
+  static std::unique_ptr<TPlatform> Real;
+  if (!Real) {
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+      Real = std::make_unique<TWaylandPlatform>();
+    else
+      Real = std::make_unique<TQtPlatform>();
+    // Its connections end with the application, not after it.
+    qAddPostRoutine([] { Real.reset(); });
+  }
+  return *Real;
 }
 
 void SetPlatform(TPlatform* Instance) { Installed = Instance; }

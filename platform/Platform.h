@@ -16,6 +16,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QWidget;
 
 // Virtual-key codes, kept as our own key identifiers.
 enum TVirtualKey : int {
@@ -38,6 +41,19 @@ struct TPointerState {
 };
 
 using TKeySet = std::bitset<256>;
+
+// Shows a form where the toolkit cannot place a top-level window itself:
+// on Wayland only a layer surface can sit in a screen corner above every
+// window. The form draws into it and receives its pointer events.
+class TFormSurface {
+ public:
+  virtual ~TFormSurface() = default;
+  // The form's bounds in screen pixels; an empty rectangle unmaps it.
+  virtual void Place(QRect Bounds) = 0;
+  // While the form is unmapped, a transparent pixel at HotSpot lets the
+  // pointer be seen there.
+  virtual void SetHotSpot(std::optional<QPoint> HotSpot) = 0;
+};
 
 class TPlatform {
  public:
@@ -70,6 +86,18 @@ class TPlatform {
     (void)OnWarp;
     return nullptr;
   }
+
+  // The surface that shows Form instead of a window of its own; null where
+  // the toolkit's windows do.
+  virtual std::unique_ptr<TFormSurface> CreateFormSurface(QWidget* Form) {
+    (void)Form;
+    return nullptr;
+  }
+
+  // False where a menu popped up at the cursor would become a window of its
+  // own (Wayland places popups only beside a window of the program's); the
+  // tray host then draws the menu itself.
+  virtual bool PlacesPopupMenus() const { return true; }
 
   int PointerQueries() const { return FPointerQueries; }
   int KeymapQueries() const { return FKeymapQueries; }

@@ -1,4 +1,5 @@
 #include "platform/TForm.h"
+#include "platform/Platform.h"
 #include "platform/XRange.h"
 
 #include <QMouseEvent>
@@ -6,6 +7,17 @@
 // A form has no size until one is assigned: the toolkit's default size of
 // an unshown window (640 × 480) would otherwise count in the first snap.
 TForm::TForm(QWidget* Parent, Qt::WindowFlags Flags) : QWidget(Parent, Flags) {}
+
+TForm::~TForm() = default;
+
+void TForm::UseDesktopSurface() {
+  Surface = Platform().CreateFormSurface(this);
+  Apply();
+}
+
+void TForm::SetHotSpot(std::optional<QPoint> HotSpot) {
+  if (Surface) Surface->SetHotSpot(HotSpot);
+}
 
 void TForm::SetBounds(int NewLeft, int NewTop, int NewWidth, int NewHeight) {
   if (NewLeft == FLeft && NewTop == FTop && NewWidth == FWidth && NewHeight == FHeight) return;
@@ -36,6 +48,14 @@ void TForm::Hide() {
 
 void TForm::Apply() {
   const bool Mapped = FShown && FWidth > 0 && FHeight > 0;
+  if (Surface) {
+    // The widget is shown offscreen only; the surface is what maps.
+    if (Mapped && size() != QSize(FWidth, FHeight)) resize(FWidth, FHeight);
+    if (Mapped != isVisible()) setVisible(Mapped);
+    Surface->Place(Mapped ? QRect(FLeft, FTop, FWidth, FHeight) : QRect());
+    ++FWindowOps;
+    return;
+  }
   if (!Mapped) {
     if (isVisible()) {
       hide();

@@ -6,10 +6,23 @@
 // passes through PositionChanging (the panel snaps to the screen edges there).
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+
+class TFormSurface;
+
 class TForm : public QWidget {
   Q_OBJECT
  public:
   explicit TForm(QWidget* Parent = nullptr, Qt::WindowFlags Flags = {});
+  ~TForm() override;
+
+  // Shows the form on a surface of the desktop's shell where the toolkit
+  // cannot place it (a Wayland session); elsewhere a window as usual.
+  void UseDesktopSurface();
+  // Where the unmapped form waits for the cursor; only a desktop surface
+  // needs to be told (an X11 client sees the pointer everywhere).
+  void SetHotSpot(std::optional<QPoint> HotSpot);
 
   int Left() const { return FLeft; }
   int Top() const { return FTop; }
@@ -55,4 +68,5 @@ class TForm : public QWidget {
   int FWindowOps = 0;
   bool FDragging = false;
   QPoint DragOffset;
+  std::unique_ptr<TFormSurface> Surface;
 };

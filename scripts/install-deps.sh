@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxi-dev libxtst-dev
+  # Wayland: the client library and its protocol scanner, Qt's Wayland platform
+  libwayland-dev qt6-wayland
   # tests, benchmarks and the format check
   libgtest-dev libbenchmark-dev python3 clang-format-14
   # fuzzing: Debian's default clang and the sanitizer and libFuzzer runtime
@@ -21,6 +23,9 @@ PACKAGES=(
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   # and the same through PipeWire's pulse server, on a private D-Bus session bus
   pipewire wireplumber pipewire-pulse
+  # Wayland sessions: headless sway (layer shell, virtual pointer) and Weston
+  # (none), screenshots, and a StatusNotifierItem host of the tests' own
+  sway grim weston python3-dbus
   # Japanese user-interface texts
   fonts-ipafont-gothic
   # the English translation (lupdate, lrelease) and the Debian package and its checks

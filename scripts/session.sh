@@ -6,6 +6,7 @@
 #
 #   session.sh start DIR [--audio[=SERVER]] [--x] [--size WxH] [--without EXTENSION]...
 #                        [--dbus] [--a11y] [--tray trayer|xfce|lxqt|none]
+#                        [--wayland sway|weston] [--bar]
 #                                                       start, write DIR/env
 #                                   (--a11y: a session bus and the accessibility
 #                                    bus, so that tools can read the program's widgets)
@@ -19,6 +20,12 @@
 #   session.sh restart-tray DIR                         end the tray host and start it again
 #   session.sh stop-tray DIR                            end the tray host
 #   session.sh start-tray DIR [NAME]                    start a tray host later (trayer, xfce, lxqt)
+#
+# --wayland starts a headless Wayland compositor instead of Xvfb: sway (with
+# --bar, a bar at the top that reserves room) or Weston, which has no layer
+# shell. Both run as the unprivileged user nobody, which sway insists on,
+# with a folder of their own under /tmp; WAYLAND_DISPLAY names the socket by its
+# path and QT_QPA_PLATFORM is wayland.
 #
 # --dbus gives the session a bus of its own; the panels xfce (xfce4-panel)
 # and lxqt (lxqt-panel) show StatusNotifierItems over it and need it.
@@ -205,7 +212,7 @@ remove_sink() {
 
 start() {
   local dir=$1; shift
-  local audio='' x=0 dbus=0 a11y=0 tray=trayer size=1920x1080x24 xargs=()
+  local audio='' x=0 dbus=0 a11y=0 tray=trayer size=1920x1080x24 xargs=() wayland='' bar=0
   while [ $# -gt 0 ]; do
     case $1 in
       --audio) audio=${MUREL_AUDIO:-pulseaudio} ;;
@@ -216,6 +223,8 @@ start() {
       --without) xargs+=(-extension "$2"); shift ;;
       --dbus) dbus=1 ;;
       --tray) tray=$2; shift ;;
+      --wayland) wayland=$2; shift ;;
+      --bar) bar=1 ;;
       *) die "unknown option $1" ;;
     esac
     shift
@@ -278,6 +287,8 @@ start() {
     [ "$tray" = none ] || start_tray "$dir" "$tray"
   fi
 
+  [ -z "$wayland" ] || start_wayland "$dir" "$wayland" "${size%x*}" "$bar"
+
   if [ $a11y = 1 ]; then
     # Qt joins the accessibility bus only when it is there at its start.
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/at-spi.log" 2>&1 &
@@ -285,6 +296,50 @@ start() {
     wait_for 10 sh -c 'xprop -root AT_SPI_BUS | grep -q unix:' ||
       die "the accessibility bus did not start (see $dir/at-spi.log)"
   fi
+}
+
+# start_wayland DIR sway|weston WxH BAR: a headless compositor run as nobody.
+start_wayland() {
+  local dir=$1 name=$2 size=$3 bar=$4 wl
+  # Outside DIR, whose parents nobody may not be allowed to pass.
+  wl=$(mktemp -d /tmp/murel-wayland.XXXXXX)
+  echo "$wl" >"$dir/wayland-dir"
+  mkdir -p "$wl/runtime" "$wl/home"
+  chmod 700 "$wl/runtime"
+  chown -R 65534:65534 "$wl"
+  local as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups
+    env -i PATH="$PATH" HOME="$wl/home" XDG_RUNTIME_DIR="$wl/runtime")
+  case $name in
+    sway)
+      {
+        echo "output HEADLESS-1 resolution $size"
+        echo "xwayland disable"
+        echo "default_border none"
+        [ "$bar" = 0 ] || printf 'bar {\n  position top\n  height 30\n  status_command while true; do sleep 3600; done\n}\n'
+      } >"$wl/sway.conf"
+      "${as_nobody[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$wl/sway.conf" >"$dir/sway.log" 2>&1 &
+      echo "sway $!" >>"$dir/pids"
+      wait_for 10 sh -c "ls '$wl/runtime' | grep -qx 'wayland-[0-9]*'" ||
+        die "sway did not start (see $dir/sway.log)"
+      ;;
+    weston)
+      "${as_nobody[@]}" weston --backend=headless-backend.so --socket=wayland-murel \
+        --width="${size%x*}" --height="${size#*x}" --idle-time=0 >"$dir/weston.log" 2>&1 &
+      echo "weston $!" >>"$dir/pids"
+      wait_for 10 test -S "$wl/runtime/wayland-murel" || die "weston did not start (see $dir/weston.log)"
+      ;;
+    *) die "unknown compositor $name (sway or weston)" ;;
+  esac
+  local socket
+  socket=$(ls "$wl/runtime" | grep -x 'wayland-[a-z0-9]*' | head -n1)
+  export WAYLAND_DISPLAY="$wl/runtime/$socket" QT_QPA_PLATFORM=wayland
+  {
+    echo "export WAYLAND_DISPLAY='$WAYLAND_DISPLAY'"
+    echo "export QT_QPA_PLATFORM=wayland"
+    echo "export SWAYSOCK='$(ls "$wl/runtime"/sway-ipc.*.sock 2>/dev/null | head -n1)'"
+    echo "unset DISPLAY"
+  } >>"$dir/env"
 }
 
 # start_dbus DIR: the bus as the session's own, for every program in it.
@@ -351,6 +406,10 @@ stop() {
   # Reverse order: the tray host and window manager before the X server.
   tac "$dir/pids" | while read -r name pid; do end "$name" "$pid"; done
   rm -f "$dir/pids"
+  if [ -f "$dir/wayland-dir" ]; then
+    rm -rf "$(cat "$dir/wayland-dir")"
+    rm -f "$dir/wayland-dir"
+  fi
 }
 
 # end NAME PID [SIGNAL]: ends the process NAME that start began with SIGNAL

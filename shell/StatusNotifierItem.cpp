@@ -79,8 +79,9 @@ TSniPixmapList SniPixmaps(const QIcon& Icon) {
 }
 
 std::unique_ptr<TStatusNotifierItem> TStatusNotifierItem::Create(const QString& Title) {
-  // Shown by a panel of an X11 desktop only; offscreen (tests) has none.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  // Shown by a panel of an X11 or Wayland desktop; offscreen (tests) has none.
+  const QString Platform = QGuiApplication::platformName();
+  if (Platform != QLatin1String("xcb") && Platform != QLatin1String("wayland")) return nullptr;
   QDBusConnection Bus = QDBusConnection::sessionBus();
   if (!Bus.isConnected()) return nullptr;
   return std::unique_ptr<TStatusNotifierItem>(new TStatusNotifierItem(Bus, Title));

@@ -92,6 +92,7 @@ void TMyCallback::HandleCallback(int IconId, TTrayMouse Mouse) {
       Fire(Tray->OnMouseUp, Tray->EnableMouseUp, mbLeft, ssLeft);
       break;
     case tmRightUp:
+      if (!Platform().PlacesPopupMenus()) break;
       if (QMenu* Menu = Tray->PopupMenuR()) {
         BringOwnerForward(Tray);
         Menu->popup(Cursor);

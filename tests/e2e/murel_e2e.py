@@ -118,7 +118,7 @@ class Desk:
     """A private desktop with the program copied into a folder of its own."""
 
     def __init__(self, ini=None, program=None, without=(), size=None, dbus=False, tray=None,
-                 a11y=False):
+                 a11y=False, display=("--x",)):
         self.program_source = program or PROGRAM
         self.tmp = tempfile.mkdtemp(prefix="murel-e2e-")
         self.session = os.path.join(self.tmp, "session")
@@ -148,7 +148,7 @@ class Desk:
                 options.append("--a11y")
             if tray:
                 options += ["--tray", tray]
-            subprocess.run([SESSION, "start", self.session, "--audio=" + AUDIO, "--x", *options],
+            subprocess.run([SESSION, "start", self.session, "--audio=" + AUDIO, *display, *options],
                            check=True, stdout=subprocess.DEVNULL)
         except subprocess.CalledProcessError:
             self.close()

@@ -2,6 +2,9 @@
 
     run_e2e.py PROGRAM MODULE
 
+MODULE is a module name found beside this file, or the path of a module
+elsewhere.
+
 Exits 77 (reported by CTest as skipped) when every test of the module was
 skipped, so that a feature not built yet shows as such.
 """
@@ -18,7 +21,11 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     murel_e2e.PROGRAM = os.path.abspath(sys.argv[1])
-    suite = unittest.defaultTestLoader.loadTestsFromName(sys.argv[2])
+    module = sys.argv[2]
+    if module.endswith(".py"):
+        sys.path.insert(0, os.path.dirname(os.path.abspath(module)))
+        module = os.path.basename(module)[:-3]
+    suite = unittest.defaultTestLoader.loadTestsFromName(module)
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     if not result.wasSuccessful():
         sys.exit(1)

@@ -1,0 +1,6 @@
+#pragma once
+// The layer-shell client code generated from its protocol description. One
+// of its parameters is named "namespace", a keyword in C++.
+#define namespace namespace_
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace

@@ -1,0 +1,93 @@
+#pragma once
+// A form shown on a wlr layer surface: an overlay above every window, full
+// screen ones included, anchored to the top-left of the first output and
+// placed by its margins. The form itself is never mapped by Qt: it is laid
+// out offscreen, drawn into shared-memory buffers whenever it repaints, and
+// given the pointer events that arrive over the surface.
+#include "platform/Platform.h"
+
+#include <QPointer>
+#include <QRect>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct wl_buffer;
+struct wl_callback;
+struct wl_surface;
+struct zwlr_layer_surface_v1;
+class QMouseEvent;
+class TWaylandConnection;
+
+class TLayerSurface : public QObject, public TFormSurface {
+  Q_OBJECT
+ public:
+  TLayerSurface(TWaylandConnection& Connection, QWidget* Form);
+  ~TLayerSurface() override;
+  TLayerSurface(const TLayerSurface&) = delete;
+  TLayerSurface& operator=(const TLayerSurface&) = delete;
+
+  void Place(QRect Bounds) override;
+  void SetHotSpot(std::optional<QPoint> HotSpot) override;
+
+  // Where the pointer's surface coordinates count from, in screen pixels.
+  QPoint Origin() const;
+  wl_surface* Surface() const { return FSurface; }
+
+  // Pointer events over the surface, in surface pixels.
+  void PointerEnter(QPointF Pos);
+  void PointerMotion(QPointF Pos);
+  void PointerButton(Qt::MouseButton Button, bool Pressed);
+  void PointerWheel(QPoint AngleDelta);
+  void PointerLeave();
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  struct TBuffer;
+  // What the surface shows: the form at its bounds, or the sensor pixel.
+  struct TShape {
+    QRect Local;  // in the output's pixels
+    bool Content = false;
+    bool operator==(const TShape&) const = default;
+  };
+  std::optional<TShape> Wanted() const;
+  void Update();
+  void Create(const TShape& Shape);
+  void Destroy();
+  void Configured(uint32_t Serial);
+  void Closed();
+  void ScheduleDraw();
+  void Draw();
+  void FrameDone();
+  TBuffer* FreeBuffer(QSize Pixels);
+  QWidget* Target(QPointF Pos) const;
+  void SendMouse(QWidget* Receiver, int Type, QPointF Pos, Qt::MouseButton Button);
+  void Hover(QWidget* Widget, QPointF Pos);
+
+  TWaylandConnection& Connection;
+  QWidget* const Form;
+  QRect Bounds;
+  std::optional<QPoint> HotSpot;
+
+  wl_surface* FSurface = nullptr;
+  zwlr_layer_surface_v1* Layer = nullptr;
+  TShape Current;
+  // What the last buffer committed shows.
+  TShape Drawn;
+  bool HaveConfigure = false;
+  wl_callback* Frame = nullptr;
+  bool Dirty = false;
+  bool DrawQueued = false;
+  std::vector<std::unique_ptr<TBuffer>> Buffers;
+
+  Qt::MouseButtons Buttons;
+  QPoint PressOrigin;
+  QPointer<QWidget> Grab;
+  QPointer<QWidget> Hovered;
+  QPointF LastPos;
+
+  friend struct TLayerListeners;
+};

@@ -1,0 +1,125 @@
+"""The corner, the panel and the tray on headless sway, through layer
+surfaces: the pointer is a virtual one, pixels come from grim, the volume
+from the session's own sound server."""
+
+import os
+import subprocess
+import sys
+import time
+
+from murel_e2e import ini_text, wait_until
+from wayland_desk import SIZE, WaylandTest
+
+PANEL = (256, 78)
+METER_Y = 36 + 16             # the meter's middle row, from the panel's top
+BACKGROUND = (120, 74)        # below the meter, above the bottom frame
+CHECKBOX = (188, 15)
+# Slack for the poll and the tick: the panel may open one tick early.
+TICK = 0.02
+
+
+def at(origin, point):
+    return origin[0] + point[0], origin[1] + point[1]
+
+
+class SwayCornerTest(WaylandTest):
+    def wait_volume(self, desk, percent, what):
+        wait_until(lambda: desk.volume() == percent, 5,
+                   lambda: "%s: volume %d%% (it is %d%%)" % (what, percent, desk.volume()))
+
+    def test_corner_opens_after_show_count_sets_the_volume_and_closes_after_hide_count(self):
+        desk = self.wayland_desk(ini_text(ShowCount=600, HideCount=600))
+        desk.set_volume(30)
+        desk.set_mute(False)
+        desk.mousemove(1, 0)
+        time.sleep(0.8)
+        self.assertFalse(self.panel_at(desk, (0, 0) + PANEL), "(1, 0) is beside the hot spot")
+
+        start = time.monotonic()
+        desk.mousemove(0, 0)
+        self.assertPanelShownAt(desk, (0, 0) + PANEL)
+        self.assertGreaterEqual(time.monotonic() - start, 0.6 - TICK, "opened before ShowCount")
+
+        for x, percent, what in ((152, 50, "meter at x = 152"), (65, 0, "left end piece"),
+                                 (240, 100, "right end piece"), (72 + 40, 25, "meter at a quarter")):
+            desk.mousemove(x, METER_Y)
+            self.wait_volume(desk, percent, what)
+        desk.mousemove(*BACKGROUND)
+        desk.wheel(1)
+        self.wait_volume(desk, 35, "one notch up")
+        desk.wheel(-1)
+        self.wait_volume(desk, 25, "one notch down")
+
+        desk.mousemove(*CHECKBOX)
+        wait_until(desk.muted, 5, "mute on hover")
+        desk.mousemove(*BACKGROUND)
+        desk.mousemove(*CHECKBOX)
+        wait_until(lambda: not desk.muted(), 5, "mute off on the next hover")
+
+        desk.mousemove(PANEL[0] - 1, PANEL[1] - 1)
+        time.sleep(0.8)
+        self.assertTrue(self.panel_at(desk, (0, 0) + PANEL), "closed with the cursor inside")
+        start = time.monotonic()
+        desk.mousemove(600, 400)
+        wait_until(lambda: not self.panel_at(desk, (0, 0) + PANEL), 5, "the panel to close")
+        self.assertGreaterEqual(time.monotonic() - start, 0.6 - TICK, "closed before HideCount")
+
+    def test_window_pos_0_opens_top_right(self):
+        desk = self.wayland_desk(ini_text(WindowPos=0))
+        desk.mousemove(0, 0)
+        time.sleep(0.5)
+        self.assertFalse(self.panel_at(desk, (0, 0) + PANEL), "the top-left pixel opened it")
+        desk.mousemove(SIZE[0] - 1, 0)
+        self.assertPanelShownAt(desk, (SIZE[0] - PANEL[0], 0) + PANEL)
+
+    def test_exit_button_ends_the_program(self):
+        desk = self.wayland_desk()
+        desk.mousemove(0, 0)
+        self.assertPanelShownAt(desk, (0, 0) + PANEL)
+        desk.mousemove(8 + 6, 56 + 6)
+        desk.click()
+        self.assertEqual(desk.proc.wait(10), 0)
+
+    def test_always_show_at_saved_place_dragged_with_snapping(self):
+        desk = self.wayland_desk(ini_text(AlwaysShow=1, Left=300, Top=200))
+        self.assertPanelShownAt(desk, (300, 200) + PANEL)
+        desk.mousemove(*at((300, 200), BACKGROUND))
+        desk.mousedown()
+        # 200 right and 100 down, then to 10 px from the left edge: it snaps.
+        for dx, dy in ((100, 50), (200, 100), (-290, 100)):
+            desk.mousemove(*at((300 + dx, 200 + dy), BACKGROUND))
+        desk.mouseup()
+        self.assertPanelShownAt(desk, (0, 300) + PANEL)
+        desk.mousemove(900, 700)
+        self.assertEqual(desk.stop_program(), 0)
+        ini = dict(desk.read_ini_pairs())
+        self.assertEqual((ini["AlwaysShow"], ini["Left"], ini["Top"]), ("1", "0", "300"))
+
+    def test_top_bar_and_fullscreen_window_leave_the_corner_free(self):
+        desk = self.wayland_desk(bar=True)
+        client = subprocess.Popen(["weston-flower"], env=desk.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: "weston.flower" in desk.swaymsg("-t", "get_tree"), 5,
+                       "the client window")
+            desk.swaymsg("fullscreen", "enable")
+            desk.mousemove(600, 400)
+            time.sleep(0.3)
+            desk.blank = desk.screenshot()
+            desk.mousemove(0, 0)
+            self.assertPanelShownAt(desk, (0, 0) + PANEL)
+        finally:
+            client.terminate()
+            client.wait(5)
+
+
+class SwayTrayTest(WaylandTest):
+    HOST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "notifier_host.py")
+
+    def test_host_that_starts_late_gets_the_item_and_its_menu_exits(self):
+        desk = self.wayland_desk(dbus=True)
+        time.sleep(0.5)
+        host = subprocess.run([sys.executable, self.HOST, "--exit"], env=desk.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30)
+        self.assertEqual(host.returncode, 0, host.stdout + host.stderr)
+        self.assertEqual(desk.proc.wait(10), 0)
