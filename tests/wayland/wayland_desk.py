@@ -83,12 +83,13 @@ class WaylandDesk(Desk):
 
 
 def differs(image, blank, box):
-    """True when image shows something other than blank over most of box
-    (x, y, width, height): sway draws the cursor into its screenshots."""
+    """True when image shows something other than blank over a fifth of box
+    (x, y, width, height): sway draws the cursor into its screenshots,
+    and much of the panel is as black as a full-screen window may be."""
     x0, y0, w, h = box
     points = [(x, y) for y in range(y0, y0 + h, 3) for x in range(x0, x0 + w, 3)]
     changed = sum(image.pixel(x, y) != blank.pixel(x, y) for x, y in points)
-    return changed > len(points) // 2
+    return changed > len(points) // 5
 
 
 class WaylandTest(DeskTest):
