@@ -4,7 +4,6 @@
 #include "platform/Log.h"
 #include "platform/WaylandConnection.h"
 
-#include <QCoreApplication>
 
 namespace {
 
@@ -36,11 +35,9 @@ class TInputWatch : public QObject {
 TWaylandPlatform::TWaylandPlatform() : Connection(TWaylandConnection::Connect()) {
   if (Connection && Connection->HasLayerShell()) return;
   qCWarning(lcInput).noquote()
-      << QCoreApplication::translate(
-             "TWaylandPlatform",
-             "This Wayland compositor offers no layer shell (zwlr_layer_shell_v1), which the "
-             "screen corner and the panel need: they are unavailable here. The tray menu and the "
-             "settings still work where the desktop shows a tray.");
+      << "This Wayland compositor offers no layer shell (zwlr_layer_shell_v1), which the screen "
+         "corner and the panel need: they are unavailable here. The tray menu and the settings "
+         "still work where the desktop shows a tray.";
   Connection.reset();
 }
 
