@@ -6,7 +6,7 @@
 #
 #   session.sh start DIR [--audio[=SERVER]] [--x] [--size WxH] [--without EXTENSION]...
 #                        [--dbus] [--a11y] [--tray trayer|xfce|lxqt|none]
-#                        [--wayland sway|weston] [--bar]
+#                        [--wayland sway|weston] [--bar] [--scale N]
 #                                                       start, write DIR/env
 #                                   (--a11y: a session bus and the accessibility
 #                                    bus, so that tools can read the program's widgets)
@@ -22,7 +22,8 @@
 #   session.sh start-tray DIR [NAME]                    start a tray host later (trayer, xfce, lxqt)
 #
 # --wayland starts a headless Wayland compositor instead of Xvfb: sway (with
-# --bar, a bar at the top that reserves room) or Weston, which has no layer
+# --bar, a bar at the top that reserves room; with --scale, its output at
+# that integer scale) or Weston, which has no layer
 # shell. Both run as the unprivileged user nobody, which sway insists on,
 # with a folder of their own under /tmp; WAYLAND_DISPLAY names the socket by its
 # path and QT_QPA_PLATFORM is wayland.
@@ -212,7 +213,7 @@ remove_sink() {
 
 start() {
   local dir=$1; shift
-  local audio='' x=0 dbus=0 a11y=0 tray=trayer size=1920x1080x24 xargs=() wayland='' bar=0
+  local audio='' x=0 dbus=0 a11y=0 tray=trayer size=1920x1080x24 xargs=() wayland='' bar=0 scale=1
   while [ $# -gt 0 ]; do
     case $1 in
       --audio) audio=${MUREL_AUDIO:-pulseaudio} ;;
@@ -225,6 +226,7 @@ start() {
       --tray) tray=$2; shift ;;
       --wayland) wayland=$2; shift ;;
       --bar) bar=1 ;;
+      --scale) scale=$2; shift ;;
       *) die "unknown option $1" ;;
     esac
     shift
@@ -287,7 +289,7 @@ start() {
     [ "$tray" = none ] || start_tray "$dir" "$tray"
   fi
 
-  [ -z "$wayland" ] || start_wayland "$dir" "$wayland" "${size%x*}" "$bar"
+  [ -z "$wayland" ] || start_wayland "$dir" "$wayland" "${size%x*}" "$bar" "$scale"
 
   if [ $a11y = 1 ]; then
     # Qt joins the accessibility bus only when it is there at its start.
@@ -298,9 +300,9 @@ start() {
   fi
 }
 
-# start_wayland DIR sway|weston WxH BAR: a headless compositor run as nobody.
+# start_wayland DIR sway|weston WxH BAR SCALE: a headless compositor run as nobody.
 start_wayland() {
-  local dir=$1 name=$2 size=$3 bar=$4 wl
+  local dir=$1 name=$2 size=$3 bar=$4 scale=$5 wl
   # Outside DIR, whose parents nobody may not be allowed to pass.
   wl=$(mktemp -d /tmp/murel-wayland.XXXXXX)
   echo "$wl" >"$dir/wayland-dir"
@@ -312,7 +314,7 @@ start_wayland() {
   case $name in
     sway)
       {
-        echo "output HEADLESS-1 resolution $size"
+        echo "output HEADLESS-1 resolution $size scale $scale"
         echo "xwayland disable"
         echo "default_border none"
         [ "$bar" = 0 ] || printf 'bar {\n  position top\n  height 30\n  status_command while true; do sleep 3600; done\n}\n'

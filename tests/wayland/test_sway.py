@@ -64,6 +64,19 @@ class SwayCornerTest(WaylandTest):
         wait_until(lambda: not self.panel_at(desk, (0, 0) + PANEL), 5, "the panel to close")
         self.assertGreaterEqual(time.monotonic() - start, 0.6 - TICK, "closed before HideCount")
 
+    def test_panel_at_twice_the_scale_maps_the_meter_as_at_once(self):
+        desk = self.wayland_desk(scale=2)
+        desk.mousemove(0, 0)
+        self.assertPanelShownAt(desk, (0, 0) + PANEL)
+        for x, percent in ((152, 50), (72 + 40, 25)):
+            desk.mousemove(x, METER_Y)
+            self.wait_volume(desk, percent, "meter at x = %d at 2x" % x)
+        # Drawn at the output's resolution without smoothing: each of the
+        # frame's one-pixel columns is two of the output's, sharp.
+        row = [desk.screenshot().pixel(x, 60) for x in range(4)]
+        self.assertEqual((row[0], row[2]), (row[1], row[3]), row)
+        self.assertNotEqual(row[1], row[2], row)
+
     def test_window_pos_0_opens_top_right(self):
         desk = self.wayland_desk(ini_text(WindowPos=0))
         desk.mousemove(0, 0)

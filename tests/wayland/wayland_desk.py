@@ -15,8 +15,9 @@ LOG_RULES = "murel.input.debug=true"
 
 
 class WaylandDesk(Desk):
-    def __init__(self, ini=None, compositor="sway", bar=False, dbus=False):
-        display = ("--wayland", compositor) + (("--bar",) if bar else ())
+    def __init__(self, ini=None, compositor="sway", bar=False, dbus=False, scale=1):
+        display = ("--wayland", compositor, "--scale", str(scale)) + (("--bar",) if bar else ())
+        self.scale = scale
         self.pointer = None
         super().__init__(ini, size=SIZE, dbus=dbus, display=display)
         self.env["QT_LOGGING_RULES"] = LOG_RULES
@@ -46,7 +47,9 @@ class WaylandDesk(Desk):
 
     def _pointer(self, command):
         if self.pointer is None:
-            self.pointer = subprocess.Popen([VPOINTER, str(SIZE[0]), str(SIZE[1])], env=self.env,
+            # The pointer moves in logical pixels, the output's size over its scale.
+            self.pointer = subprocess.Popen([VPOINTER, str(SIZE[0] // self.scale),
+                                             str(SIZE[1] // self.scale)], env=self.env,
                                             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                             text=True)
         self.pointer.stdin.write(command + "\n")
@@ -100,14 +103,15 @@ class WaylandTest(DeskTest):
         self.addCleanup(desk.close)
         if options.get("compositor", "sway") == "sway":
             # The screen as it is without the program, to tell its surfaces by.
-            desk.mousemove(SIZE[0] // 2, SIZE[1] // 2)
+            desk.mousemove(100, 100)
             desk.blank = desk.screenshot()
         if launch:
             desk.launch()
         return desk
 
     def panel_at(self, desk, box):
-        return differs(desk.screenshot(), desk.blank, box)
+        """box in logical pixels; screenshots are in the output's own."""
+        return differs(desk.screenshot(), desk.blank, tuple(v * desk.scale for v in box))
 
     def assertPanelShownAt(self, desk, box, timeout=5):
         wait_until(lambda: self.panel_at(desk, box), timeout, "the panel drawn at %s" % (box,))
