@@ -33,7 +33,16 @@ class TInputWatch : public QObject {
 }  // namespace
 
 TWaylandPlatform::TWaylandPlatform() : Connection(TWaylandConnection::Connect()) {
-  if (Connection && Connection->HasLayerShell()) return;
+  if (Connection && Connection->HasLayerShell()) {
+    // Qt asks its EGL integration whether it could draw window decorations,
+    // which loads the GPU driver stack (45 MiB with a software renderer)
+    // though everything here is drawn in software. Layer-shell compositors
+    // decorate windows themselves or not at all. Read at the first window
+    // shown, which comes after this.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+      qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+    return;
+  }
   qCWarning(lcInput).noquote()
       << "This Wayland compositor offers no layer shell (zwlr_layer_shell_v1), which the screen "
          "corner and the panel need: they are unavailable here. The tray menu and the settings "
