@@ -40,7 +40,9 @@ struct TLayerListeners {
   static void Closed(void* Data, zwlr_layer_surface_v1*) { Of(Data)->Closed(); }
   static constexpr zwlr_layer_surface_v1_listener Layer{Configure, Closed};
 
-  static void Release(void* Data, wl_buffer*) { static_cast<TLayerSurface::TBuffer*>(Data)->Busy = false; }
+  static void Release(void* Data, wl_buffer*) {
+    static_cast<TLayerSurface::TBuffer*>(Data)->Busy = false;
+  }
   static constexpr wl_buffer_listener Buffer{Release};
 
   static void Done(void* Data, wl_callback*, uint32_t) { Of(Data)->FrameDone(); }
@@ -119,9 +121,11 @@ void TLayerSurface::Create(const TShape& Shape) {
   zwlr_layer_surface_v1_add_listener(Layer, &TLayerListeners::Layer, this);
   // Anchored top and left, placed by its margins; above every window and
   // bar, ignoring the room bars reserve, taking no keyboard input.
-  zwlr_layer_surface_v1_set_anchor(Layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+  zwlr_layer_surface_v1_set_anchor(
+      Layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
   zwlr_layer_surface_v1_set_exclusive_zone(Layer, -1);
-  zwlr_layer_surface_v1_set_keyboard_interactivity(Layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+  zwlr_layer_surface_v1_set_keyboard_interactivity(
+      Layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
   zwlr_layer_surface_v1_set_size(Layer, Shape.Local.width(), Shape.Local.height());
   zwlr_layer_surface_v1_set_margin(Layer, Shape.Local.y(), 0, 0, Shape.Local.x());
   wl_surface_commit(FSurface);
@@ -138,6 +142,7 @@ void TLayerSurface::Destroy() {
   Drawn = {};
   HaveConfigure = false;
   Dirty = false;
+  Connection.SurfaceUnmapped(this);
   if (Grab || Hovered) PointerLeave();
 }
 
@@ -203,7 +208,8 @@ TLayerSurface::TBuffer* TLayerSurface::FreeBuffer(QSize Pixels) {
     return nullptr;
   }
   wl_shm_pool* Pool = wl_shm_create_pool(Connection.Shm(), Fd, static_cast<int32_t>(B->Bytes));
-  B->Buffer = wl_shm_pool_create_buffer(Pool, 0, Pixels.width(), Pixels.height(), Stride, WL_SHM_FORMAT_ARGB8888);
+  B->Buffer = wl_shm_pool_create_buffer(Pool, 0, Pixels.width(), Pixels.height(), Stride,
+                                        WL_SHM_FORMAT_ARGB8888);
   wl_shm_pool_destroy(Pool);
   close(Fd);
   wl_buffer_add_listener(B->Buffer, &TLayerListeners::Buffer, B.get());
@@ -229,13 +235,14 @@ void TLayerSurface::Draw() {
     Dirty = true;
     return;
   }
-  QImage Image(static_cast<uchar*>(B->Data), B->Pixels.width(), B->Pixels.height(), B->Pixels.width() * 4,
-               QImage::Format_ARGB32_Premultiplied);
+  QImage Image(static_cast<uchar*>(B->Data), B->Pixels.width(), B->Pixels.height(),
+               B->Pixels.width() * 4, QImage::Format_ARGB32_Premultiplied);
   Image.fill(Qt::transparent);
   if (Current.Content) {
     Image.setDevicePixelRatio(Scale);
     QPainter Painter(&Image);
-    Form->render(&Painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    Form->render(&Painter, QPoint(), QRegion(),
+                 QWidget::DrawWindowBackground | QWidget::DrawChildren);
   }
   wl_surface_set_buffer_scale(FSurface, Scale);
   wl_surface_attach(FSurface, B->Buffer, 0, 0);

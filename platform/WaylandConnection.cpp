@@ -25,7 +25,9 @@ struct TWaylandListeners {
   static void GlobalRemove(void*, wl_registry*, uint32_t) {}
   static constexpr wl_registry_listener Registry{Global, GlobalRemove};
 
-  static void Capabilities(void* Data, wl_seat*, uint32_t Caps) { Of(Data)->SeatCapabilities(Caps); }
+  static void Capabilities(void* Data, wl_seat*, uint32_t Caps) {
+    Of(Data)->SeatCapabilities(Caps);
+  }
   static void SeatName(void*, wl_seat*, const char*) {}
   static constexpr wl_seat_listener Seat{Capabilities, SeatName};
 
@@ -66,9 +68,20 @@ struct TWaylandListeners {
     Of(Data)->PointerAxisDiscrete(Axis, Steps);
   }
   static void AxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
-  static constexpr wl_pointer_listener Pointer{Enter,      Leave,    Motion,       Button,      Axis,
-                                               Frame,      AxisSource, AxisStop,   AxisDiscrete, AxisValue120};
+  static constexpr wl_pointer_listener Pointer{
+      Enter, Leave, Motion, Button, Axis, Frame, AxisSource, AxisStop, AxisDiscrete, AxisValue120};
 };
+
+namespace {
+void ReleasePointer(wl_pointer* Pointer) {
+  // Release came with version 3 of the seat.
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(Pointer)) >=
+      WL_POINTER_RELEASE_SINCE_VERSION)
+    wl_pointer_release(Pointer);
+  else
+    wl_pointer_destroy(Pointer);
+}
+}  // namespace
 
 std::unique_ptr<TWaylandConnection> TWaylandConnection::Connect() {
   wl_display* Display = wl_display_connect(nullptr);
@@ -98,7 +111,7 @@ TWaylandConnection::~TWaylandConnection() {
   Notifier.reset();
   if (CursorSurface) wl_surface_destroy(CursorSurface);
   if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
-  if (Pointer) wl_pointer_release(Pointer);
+  if (Pointer) ReleasePointer(Pointer);
   if (Seat) wl_seat_destroy(Seat);
   if (FOutput) wl_output_destroy(FOutput);
   if (LayerShell) zwlr_layer_shell_v1_destroy(LayerShell);
@@ -138,7 +151,7 @@ void TWaylandConnection::SeatCapabilities(uint32_t Capabilities) {
     Pointer = wl_seat_get_pointer(Seat);
     wl_pointer_add_listener(Pointer, &TWaylandListeners::Pointer, this);
   } else if (!HasPointer && Pointer) {
-    wl_pointer_release(Pointer);
+    ReleasePointer(Pointer);
     Pointer = nullptr;
     Over = nullptr;
     FLeftDown = false;
@@ -163,6 +176,7 @@ void TWaylandConnection::Flush() {
 }
 
 TLayerSurface* TWaylandConnection::Ours(wl_surface* Surface) const {
+  if (!Surface) return nullptr;
   for (TLayerSurface* S : Surfaces)
     if (S->Surface() == Surface) return S;
   return nullptr;
@@ -172,7 +186,14 @@ void TWaylandConnection::AddSurface(TLayerSurface* Surface) { Surfaces.push_back
 
 void TWaylandConnection::RemoveSurface(TLayerSurface* Surface) {
   std::erase(Surfaces, Surface);
-  if (Over == Surface) Over = nullptr;
+  SurfaceUnmapped(Surface);
+}
+
+void TWaylandConnection::SurfaceUnmapped(TLayerSurface* Surface) {
+  // No leave comes for a surface that is gone.
+  if (Over != Surface) return;
+  Over = nullptr;
+  FLeftDown = false;
 }
 
 void TWaylandConnection::SetCursor(uint32_t Serial) {
@@ -194,7 +215,8 @@ void TWaylandConnection::SetCursor(uint32_t Serial) {
   wl_surface_set_buffer_scale(CursorSurface, Scale);
   wl_surface_damage(CursorSurface, 0, 0, INT32_MAX, INT32_MAX);
   wl_surface_commit(CursorSurface);
-  wl_pointer_set_cursor(Pointer, Serial, CursorSurface, static_cast<int32_t>(Image->hotspot_x) / Scale,
+  wl_pointer_set_cursor(Pointer, Serial, CursorSurface,
+                        static_cast<int32_t>(Image->hotspot_x) / Scale,
                         static_cast<int32_t>(Image->hotspot_y) / Scale);
 }
 

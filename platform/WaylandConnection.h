@@ -58,6 +58,7 @@ class TWaylandConnection : public QObject {
   int OutputScale() const { return FOutputScale; }
   void AddSurface(TLayerSurface* Surface);
   void RemoveSurface(TLayerSurface* Surface);
+  void SurfaceUnmapped(TLayerSurface* Surface);
 
  private:
   explicit TWaylandConnection(wl_display* Display);

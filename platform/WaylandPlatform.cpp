@@ -4,7 +4,6 @@
 #include "platform/Log.h"
 #include "platform/WaylandConnection.h"
 
-
 namespace {
 
 // Far below and to the right of any corner region.
@@ -20,7 +19,8 @@ class TNoSurface : public TFormSurface {
 class TInputWatch : public QObject {
  public:
   TInputWatch(TWaylandConnection* Connection, std::function<void()> OnInput)
-      : Connection(Connection), Key(Connection ? Connection->AddInputListener(std::move(OnInput)) : 0) {}
+      : Connection(Connection),
+        Key(Connection ? Connection->AddInputListener(std::move(OnInput)) : 0) {}
   ~TInputWatch() override {
     if (Connection) Connection->RemoveInputListener(Key);
   }

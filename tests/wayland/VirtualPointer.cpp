@@ -26,14 +26,16 @@ void Global(void*, wl_registry* Registry, uint32_t Name, const char* Interface, 
     Manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
         wl_registry_bind(Registry, Name, &zwlr_virtual_pointer_manager_v1_interface, 1));
   else if (!std::strcmp(Interface, wl_seat_interface.name) && !Seat)
-    Seat = static_cast<wl_seat*>(wl_registry_bind(Registry, Name, &wl_seat_interface, std::min(Version, 1u)));
+    Seat = static_cast<wl_seat*>(
+        wl_registry_bind(Registry, Name, &wl_seat_interface, std::min(Version, 1u)));
 }
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener RegistryListener{Global, GlobalRemove};
 
 uint32_t Now() {
   using namespace std::chrono;
-  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  return static_cast<uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace
@@ -57,15 +59,17 @@ int main(int argc, char** argv) {
     std::cerr << "murel_vpointer: the compositor offers no virtual pointer\n";
     return 1;
   }
-  zwlr_virtual_pointer_v1* Pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(Manager, Seat);
+  zwlr_virtual_pointer_v1* Pointer =
+      zwlr_virtual_pointer_manager_v1_create_virtual_pointer(Manager, Seat);
   std::string Line;
   while (std::getline(std::cin, Line)) {
     std::istringstream In(Line);
     std::string Command;
     In >> Command;
     const auto Button = [&](bool Down) {
-      zwlr_virtual_pointer_v1_button(Pointer, Now(), BTN_LEFT,
-                                     Down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+      zwlr_virtual_pointer_v1_button(
+          Pointer, Now(), BTN_LEFT,
+          Down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
     };
     if (Command == "move") {
       uint32_t X = 0, Y = 0;
