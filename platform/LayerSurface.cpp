@@ -168,9 +168,12 @@ void TLayerSurface::Configured(uint32_t Serial) {
 
 void TLayerSurface::Closed() {
   // The compositor took the surface away (its output went, say): a new one
-  // is made at the next change.
+  // is made a moment later, on whatever output there is then.
   Destroy();
   Connection.Flush();
+  QTimer::singleShot(1000, this, [this] {
+    if (!Layer) Update();
+  });
 }
 
 bool TLayerSurface::eventFilter(QObject* Watched, QEvent* Event) {

@@ -22,7 +22,7 @@ struct TWaylandListeners {
                      uint32_t Version) {
     Of(Data)->BindGlobal(Registry, Name, Interface, Version);
   }
-  static void GlobalRemove(void*, wl_registry*, uint32_t) {}
+  static void GlobalRemove(void* Data, wl_registry*, uint32_t Name) { Of(Data)->RemoveGlobal(Name); }
   static constexpr wl_registry_listener Registry{Global, GlobalRemove};
 
   static void Capabilities(void* Data, wl_seat*, uint32_t Caps) {
@@ -139,10 +139,20 @@ void TWaylandConnection::BindGlobal(wl_registry* Registry, uint32_t Name, const 
     // Wayland has no primary output; the first one announced is also the
     // screen Qt calls primary.
     FOutput = static_cast<wl_output*>(Bind(&wl_output_interface, 2));
+    OutputName = Name;
     wl_output_add_listener(FOutput, &TWaylandListeners::Output, this);
   } else if (!std::strcmp(Interface, zwlr_layer_shell_v1_interface.name)) {
     LayerShell = static_cast<zwlr_layer_shell_v1*>(Bind(&zwlr_layer_shell_v1_interface, 4));
   }
+}
+
+void TWaylandConnection::RemoveGlobal(uint32_t Name) {
+  // Our output unplugged: its surfaces are closed, and new ones go where
+  // the compositor puts them.
+  if (!FOutput || Name != OutputName) return;
+  wl_output_destroy(FOutput);
+  FOutput = nullptr;
+  FOutputScale = 1;
 }
 
 void TWaylandConnection::SeatCapabilities(uint32_t Capabilities) {

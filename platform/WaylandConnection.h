@@ -54,6 +54,7 @@ class TWaylandConnection : public QObject {
   wl_compositor* Compositor() const { return FCompositor; }
   wl_shm* Shm() const { return FShm; }
   zwlr_layer_shell_v1* Shell() const { return LayerShell; }
+  // The output the surfaces go on; null once it is unplugged.
   wl_output* Output() const { return FOutput; }
   int OutputScale() const { return FOutputScale; }
   void AddSurface(TLayerSurface* Surface);
@@ -64,6 +65,7 @@ class TWaylandConnection : public QObject {
   explicit TWaylandConnection(wl_display* Display);
   void Read();
   void BindGlobal(wl_registry* Registry, uint32_t Name, const char* Interface, uint32_t Version);
+  void RemoveGlobal(uint32_t Name);
   void SeatCapabilities(uint32_t Capabilities);
   void PointerEnter(uint32_t Serial, wl_surface* Surface, QPointF Pos);
   void PointerLeave(wl_surface* Surface);
@@ -84,6 +86,7 @@ class TWaylandConnection : public QObject {
   wl_pointer* Pointer = nullptr;
   wl_output* FOutput = nullptr;
   zwlr_layer_shell_v1* LayerShell = nullptr;
+  uint32_t OutputName = 0;
   int FOutputScale = 1;
   std::unique_ptr<QSocketNotifier> Notifier;
   bool Lost = false;
