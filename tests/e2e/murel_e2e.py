@@ -412,8 +412,35 @@ class Desk:
         return parse_ini(self.read_ini())
 
 
+# Places on the built-in panel, from its top-left pixel.
+PANEL_METER_Y = 36 + 16           # the meter's middle row
+PANEL_BACKGROUND = (120, 74)      # below the meter, above the bottom frame
+PANEL_CHECKBOX = (188, 15)
+
+
 class DeskTest(unittest.TestCase):
     """A test case whose desk is closed whatever the outcome."""
+
+    def wait_volume(self, desk, percent, what):
+        wait_until(lambda: desk.volume() == percent, 5,
+                   lambda: "%s: volume %d%% (it is %d%%)" % (what, percent, desk.volume()))
+
+    def check_meter_and_wheel(self, desk, left, top):
+        """The open built-in panel at (left, top): the meter and its end
+        pieces set the volume, the wheel steps it by 10 from there."""
+        for x, percent, what in ((152, 50, "meter at x = 152"),
+                                 (65, 0, "left end piece"),
+                                 (240, 100, "right end piece"),
+                                 (72 + 40, 25, "meter at a quarter")):
+            desk.mousemove(left + x, top + PANEL_METER_Y)
+            self.wait_volume(desk, percent, what)
+        # The wheel steps from the current volume; the cursor leaves the meter
+        # first, or the next tick would set the meter's value again.
+        desk.mousemove(left + PANEL_BACKGROUND[0], top + PANEL_BACKGROUND[1])
+        desk.wheel(1)
+        self.wait_volume(desk, 35, "one notch up")
+        desk.wheel(-1)
+        self.wait_volume(desk, 25, "one notch down")
 
     def desk(self, ini=None, launch=True, without=(), size=None, dbus=False, tray=None,
              a11y=False):

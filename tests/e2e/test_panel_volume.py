@@ -5,13 +5,13 @@ import os
 import struct
 import time
 
-from murel_e2e import DeskTest, ini_text, wait_until
+from murel_e2e import (PANEL_BACKGROUND, PANEL_CHECKBOX, DeskTest, ini_text,
+                       wait_until)
 
 # An always-shown panel at a fixed place, clear of the edges and the corner.
 LEFT, TOP = 300, 200
-METER_Y = TOP + 36 + 16       # the meter's middle row
-BACKGROUND = (LEFT + 120, TOP + 74)   # below the meter, above the bottom frame
-CHECKBOX = (LEFT + 188, TOP + 15)
+BACKGROUND = (LEFT + PANEL_BACKGROUND[0], TOP + PANEL_BACKGROUND[1])
+CHECKBOX = (LEFT + PANEL_CHECKBOX[0], TOP + PANEL_CHECKBOX[1])
 
 
 def bmp_size(path):
@@ -27,26 +27,10 @@ class PanelVolumeTest(DeskTest):
         self.assertPanelAt(desk, (LEFT, TOP, 256, 78))
         return desk
 
-    def wait_volume(self, desk, percent, what):
-        wait_until(lambda: desk.volume() == percent, 5,
-                   lambda: "%s: volume %d%% (it is %d%%)" % (what, percent, desk.volume()))
-
     def test_meter_end_pieces_and_wheel_set_the_volume(self):
         desk = self.open_panel()
         desk.set_volume(30)
-        for x, percent, what in ((152, 50, "meter at x = 152"),
-                                 (65, 0, "left end piece"),
-                                 (240, 100, "right end piece"),
-                                 (72 + 40, 25, "meter at a quarter")):
-            desk.mousemove(LEFT + x, METER_Y)
-            self.wait_volume(desk, percent, what)
-        # The wheel steps from the current volume; the cursor leaves the meter
-        # first, or the next tick would set the meter's value again.
-        desk.mousemove(*BACKGROUND)
-        desk.wheel(1)
-        self.wait_volume(desk, 35, "one notch up")
-        desk.wheel(-1)
-        self.wait_volume(desk, 25, "one notch down")
+        self.check_meter_and_wheel(desk, LEFT, TOP)
 
     def test_hovering_the_check_box_after_the_background_mutes_once(self):
         desk = self.open_panel()

@@ -7,13 +7,12 @@ import subprocess
 import sys
 import time
 
-from murel_e2e import ini_text, wait_until
+from murel_e2e import PANEL_BACKGROUND, PANEL_CHECKBOX, PANEL_METER_Y, ini_text, wait_until
 from wayland_desk import SIZE, WaylandTest
 
 PANEL = (256, 78)
-METER_Y = 36 + 16             # the meter's middle row, from the panel's top
-BACKGROUND = (120, 74)        # below the meter, above the bottom frame
-CHECKBOX = (188, 15)
+BACKGROUND = PANEL_BACKGROUND
+CHECKBOX = PANEL_CHECKBOX
 # Slack for the poll and the tick: the panel may open one tick early.
 TICK = 0.02
 
@@ -23,10 +22,6 @@ def at(origin, point):
 
 
 class SwayCornerTest(WaylandTest):
-    def wait_volume(self, desk, percent, what):
-        wait_until(lambda: desk.volume() == percent, 5,
-                   lambda: "%s: volume %d%% (it is %d%%)" % (what, percent, desk.volume()))
-
     def test_corner_opens_after_show_count_sets_the_volume_and_closes_after_hide_count(self):
         desk = self.wayland_desk(ini_text(ShowCount=600, HideCount=600))
         desk.set_volume(30)
@@ -40,15 +35,7 @@ class SwayCornerTest(WaylandTest):
         self.assertPanelShownAt(desk, (0, 0) + PANEL)
         self.assertGreaterEqual(time.monotonic() - start, 0.6 - TICK, "opened before ShowCount")
 
-        for x, percent, what in ((152, 50, "meter at x = 152"), (65, 0, "left end piece"),
-                                 (240, 100, "right end piece"), (72 + 40, 25, "meter at a quarter")):
-            desk.mousemove(x, METER_Y)
-            self.wait_volume(desk, percent, what)
-        desk.mousemove(*BACKGROUND)
-        desk.wheel(1)
-        self.wait_volume(desk, 35, "one notch up")
-        desk.wheel(-1)
-        self.wait_volume(desk, 25, "one notch down")
+        self.check_meter_and_wheel(desk, 0, 0)
 
         desk.mousemove(*CHECKBOX)
         wait_until(desk.muted, 5, "mute on hover")
@@ -69,7 +56,7 @@ class SwayCornerTest(WaylandTest):
         desk.mousemove(0, 0)
         self.assertPanelShownAt(desk, (0, 0) + PANEL)
         for x, percent in ((152, 50), (72 + 40, 25)):
-            desk.mousemove(x, METER_Y)
+            desk.mousemove(x, PANEL_METER_Y)
             self.wait_volume(desk, percent, "meter at x = %d at 2x" % x)
         # Drawn at the output's resolution without smoothing: each of the
         # frame's one-pixel columns is two of the output's, sharp.
