@@ -22,7 +22,9 @@ struct TWaylandListeners {
                      uint32_t Version) {
     Of(Data)->BindGlobal(Registry, Name, Interface, Version);
   }
-  static void GlobalRemove(void* Data, wl_registry*, uint32_t Name) { Of(Data)->RemoveGlobal(Name); }
+  static void GlobalRemove(void* Data, wl_registry*, uint32_t Name) {
+    Of(Data)->RemoveGlobal(Name);
+  }
   static constexpr wl_registry_listener Registry{Global, GlobalRemove};
 
   static void Capabilities(void* Data, wl_seat*, uint32_t Caps) {
