@@ -10,7 +10,7 @@ virtual pointer is build/tests/wayland/murel_vpointer. Each start is a new
 copy with its configuration already present (ShowCount=300). Times are read
 from the program's input log (murel.input at debug level), polled every
 2 ms: start-up ends at "corner pixel at", opening at "panel surface at".
-Idle: CPU time and voluntary context switches of all its threads over
+Idle: CPU time of the process and voluntary context switches of its threads over
 IDLE_SECONDS, 10 s after its start, the pointer resting away from it."""
 
 import os
@@ -39,15 +39,15 @@ def wait_log(desk, proc, text, start):
 
 
 def cost(pid):
-    ticks, switches = 0, 0
+    """CPU seconds of the whole process, and voluntary switches per thread."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    switches = {}
     for task in os.listdir("/proc/%d/task" % pid):
-        with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        ticks += int(fields[11]) + int(fields[12])
         with open("/proc/%d/task/%s/status" % (pid, task)) as f:
-            switches += sum(int(line.split()[1]) for line in f
-                            if line.startswith("voluntary_ctxt_switches"))
-    return ticks / os.sysconf("SC_CLK_TCK"), switches
+            switches[task] = sum(int(line.split()[1]) for line in f
+                                 if line.startswith("voluntary_ctxt_switches"))
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK"), switches
 
 
 def main():
@@ -87,8 +87,10 @@ def main():
               "ShowCount (min %.0f, max %.0f)"
               % (1000 * statistics.median(opens), 1000 * statistics.median(opens) - SHOW_COUNT,
                  1000 * min(opens), 1000 * max(opens)))
-        print("idle: CPU %.3f %%, %.2f voluntary switches/s, RSS %.1f MiB"
-              % (100 * (cpu1 - cpu0) / idle, (sw1 - sw0) / idle, rss / 1024))
+        # Threads present at both readings; one that ended took its count along.
+        woken = sum(sw1[t] - sw0[t] for t in sw1 if t in sw0)
+        print("idle: CPU %.3f %%, %.2f voluntary switches/s over %d threads, RSS %.1f MiB"
+              % (100 * (cpu1 - cpu0) / idle, woken / idle, len(sw1), rss / 1024))
     finally:
         desk.close()
 
