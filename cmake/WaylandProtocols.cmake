@@ -16,5 +16,7 @@ function(murel_wayland_protocol Target Name)
   add_custom_command(OUTPUT ${Code} COMMAND ${WAYLAND_SCANNER} private-code ${Xml} ${Code}
     DEPENDS ${Xml} VERBATIM)
   target_sources(${Target} PRIVATE ${Header} ${Code})
+  # Plain C: no C++ precompiled header applies to it.
+  set_source_files_properties(${Code} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   target_include_directories(${Target} PRIVATE ${MUREL_PROTOCOL_DIR})
 endfunction()
