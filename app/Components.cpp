@@ -75,7 +75,8 @@ void TForm_murelMain::CreateComponents() {
   Button_Exit->setFocusPolicy(Qt::NoFocus);
   Button_Exit->setFont(DesignFont(Proportional, 12));
   Button_Exit->setContentsMargins(0, 0, 0, 0);
-  Button_Exit->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
+  // Its style sheet (no padding, so that "×" fits) waits for the panel's
+  // first showing: the style sheet engine costs half a megabyte.
 
   Image_BG->OnMouseMove = [this] {
     Wake();

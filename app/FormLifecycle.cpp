@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 
 TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
     : TForm(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -200,6 +201,8 @@ void TForm_murelMain::RestoreDefaultSkin() {
 
 void TForm_murelMain::showEvent(QShowEvent* Event) {
   FSkin->MeasureCaptions();
+  if (Button_Exit->styleSheet().isEmpty())
+    Button_Exit->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
   TForm::showEvent(Event);
 }
 

@@ -157,7 +157,8 @@ class TForm_murelMain : public TForm {
   void wheelEvent(QWheelEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void BoundsChanged() override { Wake(); }
-  // The captions are measured before the panel first maps.
+  // The captions are measured, and the exit button styled, before the
+  // panel first maps.
   void showEvent(QShowEvent* Event) override;
 
  private:
