@@ -103,7 +103,8 @@ QIcon ProgramIcon() {
     Painter.drawPath(Speaker);
     Painter.setBrush(Qt::NoBrush);
     Painter.setPen(QPen(QColor(0x30, 0x70, 0xFF), 2.5, Qt::SolidLine, Qt::RoundCap));
-    for (int Wave = 0; Wave < 3; ++Wave) Painter.strokePath(IconWave(5 + Wave * 4.5), Painter.pen());
+    for (int Wave = 0; Wave < 3; ++Wave)
+      Painter.strokePath(IconWave(5 + Wave * 4.5), Painter.pen());
     Painter.end();
     Icon.addPixmap(QPixmap::fromImage(Image));
   }

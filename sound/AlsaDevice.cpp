@@ -30,12 +30,14 @@ TMMResult AlsaResult(int Error) {
 namespace {
 std::string ElemName(snd_mixer_elem_t* Elem) {
   std::string Name = Alsa().snd_mixer_selem_get_name(Elem);
-  if (const unsigned Index = Alsa().snd_mixer_selem_get_index(Elem)) Name += " " + std::to_string(Index);
+  if (const unsigned Index = Alsa().snd_mixer_selem_get_index(Elem))
+    Name += " " + std::to_string(Index);
   return Name;
 }
 
 std::vector<snd_mixer_selem_channel_id_t> ChannelsOf(snd_mixer_elem_t* Elem, bool Capture) {
-  if (Capture ? Alsa().snd_mixer_selem_is_capture_mono(Elem) : Alsa().snd_mixer_selem_is_playback_mono(Elem))
+  if (Capture ? Alsa().snd_mixer_selem_is_capture_mono(Elem)
+              : Alsa().snd_mixer_selem_is_playback_mono(Elem))
     return {SND_MIXER_SCHN_MONO};
   std::vector<snd_mixer_selem_channel_id_t> R;
   for (int C = 0; C <= SND_MIXER_SCHN_LAST; ++C) {

@@ -51,8 +51,8 @@ void TAlsaDevice::DescriptorReady() {
   const int Filled = Alsa().snd_mixer_poll_descriptors(M, Fds.data(), static_cast<unsigned>(Count));
   if (Filled <= 0 || poll(Fds.data(), static_cast<nfds_t>(Filled), 0) < 0) return MarkGone();
   unsigned short Revents = 0;
-  if (Alsa().snd_mixer_poll_descriptors_revents(M, Fds.data(), static_cast<unsigned>(Filled), &Revents) <
-      0)
+  if (Alsa().snd_mixer_poll_descriptors_revents(M, Fds.data(), static_cast<unsigned>(Filled),
+                                                &Revents) < 0)
     return MarkGone();
   if (Revents & (POLLERR | POLLHUP | POLLNVAL)) return MarkGone();
   if ((Revents & POLLIN) && Alsa().snd_mixer_handle_events(M) < 0) return MarkGone();

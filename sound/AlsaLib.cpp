@@ -19,11 +19,11 @@ TLoaded Load() {
     qCWarning(lcMixer) << "cannot open alsa-lib:" << dlerror();
     return Result;
   }
-#define MUREL_ALSA_RESOLVE(Name)                                                   \
+#define MUREL_ALSA_RESOLVE(Name)                                                       \
   Result.Lib.Name = reinterpret_cast<decltype(Result.Lib.Name)>(dlsym(Handle, #Name)); \
-  if (!Result.Lib.Name) {                                                          \
-    qCWarning(lcMixer) << "alsa-lib lacks" << #Name;                               \
-    return Result;                                                                 \
+  if (!Result.Lib.Name) {                                                              \
+    qCWarning(lcMixer) << "alsa-lib lacks" << #Name;                                   \
+    return Result;                                                                     \
   }
   MUREL_ALSA_FUNCTIONS(MUREL_ALSA_RESOLVE)
 #undef MUREL_ALSA_RESOLVE

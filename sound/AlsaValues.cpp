@@ -63,9 +63,10 @@ int TAlsaDevice::WriteValues(TControl& C, const uint32_t* Values, uint32_t Count
     for (size_t I = 0; I < C.Channels.size() && Error >= 0; ++I) {
       const long R = Raw(Values[I]);
       if (C.Switch)
-        Error = C.Capture
-                    ? Alsa().snd_mixer_selem_set_capture_switch(E, C.Channels[I], static_cast<int>(R))
-                    : Alsa().snd_mixer_selem_set_playback_switch(E, C.Channels[I], static_cast<int>(R));
+        Error =
+            C.Capture
+                ? Alsa().snd_mixer_selem_set_capture_switch(E, C.Channels[I], static_cast<int>(R))
+                : Alsa().snd_mixer_selem_set_playback_switch(E, C.Channels[I], static_cast<int>(R));
       else
         Error = C.Capture ? Alsa().snd_mixer_selem_set_capture_volume(E, C.Channels[I], R)
                           : Alsa().snd_mixer_selem_set_playback_volume(E, C.Channels[I], R);

@@ -297,9 +297,8 @@ TEST(ProgramIcon, WavesAreThePaintersArcs) {
         Stroke(Painter);
         return Image;
       };
-      const QImage Arc = Draw([R](QPainter& P) {
-        P.drawArc(QRectF(16 - R, 16 - R, 2 * R, 2 * R), -45 * 16, 90 * 16);
-      });
+      const QImage Arc = Draw(
+          [R](QPainter& P) { P.drawArc(QRectF(16 - R, 16 - R, 2 * R, 2 * R), -45 * 16, 90 * 16); });
       const QImage Ours = Draw([R](QPainter& P) { P.strokePath(IconWave(R), P.pen()); });
       EXPECT_EQ(Ours, Arc) << Size << " " << R;
     }
