@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <array>
+
 namespace {
 
 QImage Blank(int Width, int Height, QColor Fill) {
@@ -57,6 +59,28 @@ QImage BuiltinBar() {
   return Image;
 }
 
+// The path an arc of the painter is made of, without its sines and cosines:
+// those pull a quarter megabyte of the maths library's tables into memory,
+// for three arcs of one fixed angle. The quarter circles above and below the
+// horizontal are the usual Bézier curves, halved where they cross 45 degrees.
+QPainterPath IconWave(double Radius) {
+  constexpr double Kappa = 0.5522847498;
+  constexpr double C = 16;
+  // The first half of the quarter circle from (C + Radius, C) towards the
+  // vertical on the side Side (1 below, -1 above).
+  const auto Half = [Radius](double Side) {
+    const QPointF P0(C + Radius, C), P1(C + Radius, C + Side * Radius * Kappa),
+        P2(C + Radius * Kappa, C + Side * Radius), P3(C, C + Side * Radius);
+    return std::array<QPointF, 3>{(P0 + P1) / 2, (P0 + 2 * P1 + P2) / 4,
+                                  (P0 + 3 * P1 + 3 * P2 + P3) / 8};
+  };
+  const auto Below = Half(1), Above = Half(-1);
+  QPainterPath Path(Below[2]);
+  Path.cubicTo(Below[1], Below[0], QPointF(C + Radius, C));
+  Path.cubicTo(Above[0], Above[1], Above[2]);
+  return Path;
+}
+
 QIcon ProgramIcon() {
   QIcon Icon;
   for (int Size : {16, 22, 24, 32, 48, 64}) {
@@ -79,10 +103,8 @@ QIcon ProgramIcon() {
     Painter.drawPath(Speaker);
     Painter.setBrush(Qt::NoBrush);
     Painter.setPen(QPen(QColor(0x30, 0x70, 0xFF), 2.5, Qt::SolidLine, Qt::RoundCap));
-    for (int Wave = 0; Wave < 3; ++Wave) {
-      const double R = 5 + Wave * 4.5;
-      Painter.drawArc(QRectF(16 - R, 16 - R, 2 * R, 2 * R), -45 * 16, 90 * 16);
-    }
+    for (int Wave = 0; Wave < 3; ++Wave)
+      Painter.strokePath(IconWave(5 + Wave * 4.5), Painter.pen());
     Painter.end();
     Icon.addPixmap(QPixmap::fromImage(Image));
   }

@@ -1,10 +1,20 @@
 #pragma once
-#include <QLabel>
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
 
-// Sets a label's text and sizes the label to it; an unchanged text costs
-// nothing, so the tick may assign the same caption 100 times a second.
-inline void SetCaption(QLabel* Label, const QString& Text) {
-  if (Label->text() == Text) return;
-  Label->setText(Text);
-  Label->adjustSize();
+// The stretch that fits Text in Font into Room pixels: 0 (the face as it is)
+// when it fits already or would need less than half its width, otherwise the
+// widest from 100 down to 50 that fits, 50 when none does.
+inline int FittingStretch(const QFont& Font, const QString& Text, int Room) {
+  const int Width = QFontMetrics(Font).horizontalAdvance(Text);
+  if (Width <= Room) return 0;
+  QFont Narrowed = Font;
+  int Stretch = 100 * Room / Width;
+  if (Stretch < 50) return 0;
+  for (; Stretch > 50; --Stretch) {
+    Narrowed.setStretch(Stretch);
+    if (QFontMetrics(Narrowed).horizontalAdvance(Text) <= Room) break;
+  }
+  return Stretch;
 }

@@ -1,7 +1,6 @@
 // The panel's components in their stored order, with their design-time
 // settings. Creation order is stacking order: later siblings lie above.
 #include "app/BuiltinLook.h"
-#include "app/Caption.h"
 #include "app/Unit_Main.h"
 #include "mixer/Mixers.h"
 #include "platform/ErrorBox.h"
@@ -11,7 +10,7 @@
 
 #include <QActionGroup>
 #include <QCheckBox>
-#include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
@@ -35,23 +34,9 @@ QLabel* MakeLabel(QWidget* Parent, const QString& Text, QPoint Pos, const QFont&
   // see it through them.
   Label->setMouseTracking(true);
   Label->move(Pos);
-  SetCaption(Label, Text);
+  // Sized to the text by the skin, once the panel is to be seen.
+  Label->setText(Text);
   return Label;
-}
-
-// The built-in layout leaves "Volume" 44 pixels before the value, room the
-// face it was drawn for fills with two pixels to spare. A wider substitute
-// is narrowed until the caption ends as far before the value.
-void FitCaption(QLabel* Label, int Room) {
-  QFont Font = Label->font();
-  const int Width = QFontMetrics(Font).horizontalAdvance(Label->text());
-  if (Width <= Room) return;
-  for (int Stretch = 100 * Room / Width; Stretch >= 50; --Stretch) {
-    Font.setStretch(Stretch);
-    if (QFontMetrics(Font).horizontalAdvance(Label->text()) <= Room) break;
-  }
-  Label->setFont(Font);
-  Label->adjustSize();
 }
 
 TImage* MakeImage(QWidget* Parent, QPoint Pos, const QImage& Picture) {
@@ -78,7 +63,6 @@ void TForm_murelMain::CreateComponents() {
   Label_Vol = MakeLabel(this, QStringLiteral("Volume"), {12, 8}, DesignFont(Proportional, 13));
   Label_VolVal =
       MakeLabel(this, QStringLiteral("000"), {56, 8}, DesignFont("ＭＳ ゴシック", 13, true));
-  FitCaption(Label_Vol, Label_VolVal->x() - Label_Vol->x() - 2);
 
   CheckBox_Mute = new QCheckBox(this);
   CheckBox_Mute->setGeometry(182, 9, 13, 13);
@@ -91,7 +75,8 @@ void TForm_murelMain::CreateComponents() {
   Button_Exit->setFocusPolicy(Qt::NoFocus);
   Button_Exit->setFont(DesignFont(Proportional, 12));
   Button_Exit->setContentsMargins(0, 0, 0, 0);
-  Button_Exit->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
+  // Its style sheet (no padding, so that "×" fits) waits for the panel's
+  // first showing: the style sheet engine costs half a megabyte.
 
   Image_BG->OnMouseMove = [this] {
     Wake();

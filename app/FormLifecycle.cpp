@@ -2,7 +2,6 @@
 // commands of its menu, its tray icon and its exit button, and its answers to
 // the window's moves.
 #include "app/BuiltinLook.h"
-#include "app/Caption.h"
 #include "app/Unit_Main.h"
 #include "dialog/Unit_Setting.h"
 #include "mixer/Mixers.h"
@@ -20,6 +19,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 
 TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
     : TForm(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -103,7 +103,7 @@ void TForm_murelMain::FormCreate() {
   // 5, 6: the skin or the built-in layout for the corner. A failure in one
   // step is reported and the remaining steps still run, so the panel is
   // always usable.
-  if (Settings.UseSkin) RunHandler([this] { LoadSkin(); });
+  if (Settings.UseSkin) RunHandler([this] { ApplySkin(); });
   if (!SkinLoaded) RunHandler([this] { PlaceControls(Settings.WindowPos); });
   // 7, 8: position, and closed in every case; in always-show mode the
   // first tick gives the panel its size.
@@ -178,6 +178,11 @@ void TForm_murelMain::TaskTrayMini1MouseUp(int Button, int X, int Y) {
 }
 
 void TForm_murelMain::LoadSkin() {
+  FSkin->MeasureCaptions();
+  ApplySkin();
+}
+
+void TForm_murelMain::ApplySkin() {
   SkinLoaded = false;
   QStringList Errors;
   SkinLoaded = FSkin->LoadSkin(Settings.SkinDir, Errors);
@@ -193,6 +198,13 @@ void TForm_murelMain::RestoreDefaultSkin() {
   FSkin->RestoreDefaultSkin(Settings.WindowPos);
   PanelWidth = FSkin->BuiltinSize().width();
   PanelHeight = FSkin->BuiltinSize().height();
+}
+
+void TForm_murelMain::showEvent(QShowEvent* Event) {
+  FSkin->MeasureCaptions();
+  if (Button_Exit->styleSheet().isEmpty())
+    Button_Exit->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
+  TForm::showEvent(Event);
 }
 
 void TForm_murelMain::PlaceControls(bool LeftCorner) { FSkin->PlaceControls(LeftCorner); }

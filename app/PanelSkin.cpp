@@ -41,7 +41,39 @@ TFontCopy CopyFont(const QLabel* Label) {
 }  // namespace
 
 TPanelSkin::TPanelSkin(const TPanelControls& Controls, std::function<void()> Moved)
-    : C(Controls), Moved(std::move(Moved)) {}
+    : C(Controls), Moved(std::move(Moved)), BuiltinCaptionFont(Controls.Label_Vol->font()) {}
+
+void TPanelSkin::SetCaption(QLabel* Label, const QString& Text) {
+  if (Label->text() == Text) return;
+  Label->setText(Text);
+  SizeCaption(Label);
+}
+
+void TPanelSkin::SizeCaption(QLabel* Label) {
+  if (Measured) Label->adjustSize();
+}
+
+// The built-in layout leaves "Volume" 44 pixels before the value, room the
+// face it was drawn for fills with two pixels to spare. A wider substitute
+// is narrowed until the caption ends as far before the value; the narrowed
+// face is the built-in one from then on.
+void TPanelSkin::MeasureCaptions() {
+  if (Measured) return;
+  Measured = true;
+  const TPanelLayout Builtin;
+  const int Stretch = FittingStretch(BuiltinCaptionFont, QStringLiteral("Volume"),
+                                     Builtin.Str_VolVal_X - Builtin.Str_Vol_X - 2);
+  if (Stretch > 0) {
+    if (FDefaultFonts[0].Font == BuiltinCaptionFont) FDefaultFonts[0].Font.setStretch(Stretch);
+    if (FitPending) {
+      QFont Font = C.Label_Vol->font();
+      Font.setStretch(Stretch);
+      C.Label_Vol->setFont(Font);
+    }
+  }
+  FitPending = false;
+  for (QLabel* Label : {C.Label_Vol, C.Label_VolVal, C.Label_Mute}) Label->adjustSize();
+}
 
 void TPanelSkin::KeepBuiltinLook() {
   DefaultPictures = {C.Image_BG->Picture(), C.Image_Max->Picture(), C.Image_Min->Picture(),
@@ -69,9 +101,10 @@ bool TPanelSkin::LoadSkin(const QString& SkinDir, QStringList& Errors) {
   PanelLayout = Skin.Layout;
   PlaceControls(true);
   SetCaption(C.Label_Vol, Skin.VolCaption);
-  SetLabelLook(C.Label_Vol, Skin.Vol);
+  if (!SetLabelLook(C.Label_Vol, Skin.Vol)) FitPending = false;
   SetLabelLook(C.Label_VolVal, Skin.VolVal);
   SetLabelLook(C.Label_Mute, Skin.Mute);
+  for (QLabel* Label : {C.Label_Vol, C.Label_VolVal, C.Label_Mute}) SizeCaption(Label);
 
   const std::array<std::pair<const char*, TImage*>, 5> Bitmaps{{
       {"BackGround.bmp", C.Image_BG},
@@ -98,6 +131,7 @@ bool TPanelSkin::LoadSkin(const QString& SkinDir, QStringList& Errors) {
 }
 
 void TPanelSkin::RestoreDefaultSkin(bool LeftCorner) {
+  MeasureCaptions();
   PanelLayout = TPanelLayout{};
   C.Image_BG->SetPicture(DefaultPictures[0]);
   C.Image_Max->SetPicture(DefaultPictures[1]);
@@ -113,7 +147,7 @@ void TPanelSkin::RestoreDefaultSkin(bool LeftCorner) {
     QPalette Palette = Label->palette();
     Palette.setColor(QPalette::WindowText, FDefaultFonts[I].Color);
     Label->setPalette(Palette);
-    Label->adjustSize();
+    SizeCaption(Label);
   }
   PlaceControls(LeftCorner);
   CentreBar();

@@ -59,13 +59,28 @@ class TPanelSkin {
   // Image_VolBar centred vertically on the meter.
   void CentreBar();
 
+  // Captions are sized to their text, and the built-in "Volume" narrowed to
+  // its room, only from the moment the panel is to be seen or its look is
+  // changed after start-up: measuring text loads the font files and the
+  // text shaper, which a panel that stays closed never needs. Until then a
+  // caption takes its text and keeps its old size.
+  void SetCaption(QLabel* Label, const QString& Text);
+  void MeasureCaptions();
+  bool CaptionsMeasured() const { return Measured; }
+
   QSize BuiltinSize() const { return DefaultPictures[0].size(); }
   const std::array<TFontCopy, 3>& DefaultFonts() const { return FDefaultFonts; }
 
  private:
   const TPanelControls C;
   const std::function<void()> Moved;
+  void SizeCaption(QLabel* Label);
   TPanelLayout PanelLayout;
+  // Label_Vol's font as the panel was made, and whether the label still
+  // wears it, unmeasured: the narrowing then applies to it when measured.
+  const QFont BuiltinCaptionFont;
+  bool FitPending = true;
+  bool Measured = false;
   std::array<QImage, 5> DefaultPictures;
   std::array<TFontCopy, 3> FDefaultFonts;
 };

@@ -21,11 +21,12 @@ TSkinText LabelLook(const QLabel* Label) {
           Label->palette().color(QPalette::WindowText)};
 }
 
-void SetLabelLook(QLabel* Label, const TSkinText& Look) {
+bool SetLabelLook(QLabel* Label, const TSkinText& Look) {
   QFont Font = Label->font();
   // A narrowed built-in caption fits its face and size only.
   const bool Resized = Look.Size > 0 && Look.Size != PointSize(Font, Label->logicalDpiY());
-  if (Resized || Look.Face != Font.family()) Font.setStretch(QFont::AnyStretch);
+  const bool Refaced = Resized || Look.Face != Font.family();
+  if (Refaced) Font.setStretch(QFont::AnyStretch);
   // Qt ignores a size below one point; so does the skin.
   if (Resized) Font.setPointSize(Look.Size);
   Font.setFamily(Look.Face);
@@ -37,5 +38,5 @@ void SetLabelLook(QLabel* Label, const TSkinText& Look) {
   QPalette Palette = Label->palette();
   Palette.setColor(QPalette::WindowText, Look.Color);
   Label->setPalette(Palette);
-  Label->adjustSize();
+  return !Refaced;
 }

@@ -5,7 +5,8 @@
 class QLabel;
 
 TSkinText LabelLook(const QLabel* Label);
-// Replaces the whole style (italic or underline never survive) and sizes the
-// label to its text again. A size that equals the current one leaves the
-// font's size as it is, so a built-in size in pixels is kept exactly.
-void SetLabelLook(QLabel* Label, const TSkinText& Look);
+// Replaces the whole style (italic or underline never survive); the caller
+// sizes the label to its text again. A size that equals the current one
+// leaves the font's size as it is, so a built-in size in pixels is kept
+// exactly. False when the face or size changed, which drops a narrowing.
+bool SetLabelLook(QLabel* Label, const TSkinText& Look);

@@ -119,7 +119,8 @@ class TForm_murelMain : public TForm {
   const THideMode& HiddenMode() const { return FHideMode; }
 
   // Skins and layout, TPanelSkin; a failure to read one of the skin's
-  // bitmaps is reported in an error box.
+  // bitmaps is reported in an error box. Loaded or restored after start-up,
+  // a look has its captions measured at once.
   void LoadSkin();
   void RestoreDefaultSkin();
   void PlaceControls(bool LeftCorner);
@@ -156,9 +157,14 @@ class TForm_murelMain : public TForm {
   void wheelEvent(QWheelEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void BoundsChanged() override { Wake(); }
+  // The captions are measured, and the exit button styled, before the
+  // panel first maps.
+  void showEvent(QShowEvent* Event) override;
 
  private:
   void CreateComponents();
+  void ApplySkin();
+  void SetCaption(QLabel* Label, const QString& Text) { FSkin->SetCaption(Label, Text); }
   void HandlerFailed(const std::exception& Error);
   // A mixer failure inside the tick: shown once, not on every tick and never
   // stacked; armed again once the mixer has answered. A lost device is no

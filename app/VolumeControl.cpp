@@ -2,7 +2,6 @@
 // mute check box; the display follows the mixer's notifications only, so a
 // change made anywhere (here, in hidden mode, by another program) is drawn
 // the same way.
-#include "app/Caption.h"
 #include "app/Unit_Main.h"
 #include "mixer/Mixers.h"
 #include "platform/ErrorBox.h"

@@ -58,6 +58,9 @@ mkdir -p "$work/src/debian"
 depends=$(cd "$work/src" && dpkg-shlibdeps -O "$stage/usr/bin/murel" 2>/dev/null |
   sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || die "dpkg-shlibdeps found no dependencies"
+# alsa-lib is opened at run time (for machines without a sound server), so
+# dpkg-shlibdeps cannot see it.
+depends+=", libasound2 (>= 1.0.16)"
 
 mkdir -p "$stage/DEBIAN"
 cat >"$stage/DEBIAN/control" <<CONTROL

@@ -29,19 +29,21 @@ TMMResult AlsaResult(int Error) {
 
 namespace {
 std::string ElemName(snd_mixer_elem_t* Elem) {
-  std::string Name = snd_mixer_selem_get_name(Elem);
-  if (const unsigned Index = snd_mixer_selem_get_index(Elem)) Name += " " + std::to_string(Index);
+  std::string Name = Alsa().snd_mixer_selem_get_name(Elem);
+  if (const unsigned Index = Alsa().snd_mixer_selem_get_index(Elem))
+    Name += " " + std::to_string(Index);
   return Name;
 }
 
 std::vector<snd_mixer_selem_channel_id_t> ChannelsOf(snd_mixer_elem_t* Elem, bool Capture) {
-  if (Capture ? snd_mixer_selem_is_capture_mono(Elem) : snd_mixer_selem_is_playback_mono(Elem))
+  if (Capture ? Alsa().snd_mixer_selem_is_capture_mono(Elem)
+              : Alsa().snd_mixer_selem_is_playback_mono(Elem))
     return {SND_MIXER_SCHN_MONO};
   std::vector<snd_mixer_selem_channel_id_t> R;
   for (int C = 0; C <= SND_MIXER_SCHN_LAST; ++C) {
     const auto Id = static_cast<snd_mixer_selem_channel_id_t>(C);
-    if (Capture ? snd_mixer_selem_has_capture_channel(Elem, Id)
-                : snd_mixer_selem_has_playback_channel(Elem, Id))
+    if (Capture ? Alsa().snd_mixer_selem_has_capture_channel(Elem, Id)
+                : Alsa().snd_mixer_selem_has_playback_channel(Elem, Id))
       R.push_back(Id);
   }
   if (R.empty()) R.push_back(SND_MIXER_SCHN_MONO);
@@ -52,35 +54,35 @@ std::vector<snd_mixer_selem_channel_id_t> ChannelsOf(snd_mixer_elem_t* Elem, boo
 std::string DeviceName(const std::string& Name) {
   std::string Result = Name;
   snd_ctl_t* Ctl = nullptr;
-  if (snd_ctl_open(&Ctl, Name.c_str(), SND_CTL_NONBLOCK) < 0) return Result;
+  if (Alsa().snd_ctl_open(&Ctl, Name.c_str(), SND_CTL_NONBLOCK) < 0) return Result;
   snd_ctl_card_info_t* Info = nullptr;
-  if (snd_ctl_card_info_malloc(&Info) == 0) {
-    if (snd_ctl_card_info(Ctl, Info) == 0 && *snd_ctl_card_info_get_name(Info))
-      Result = snd_ctl_card_info_get_name(Info);
-    snd_ctl_card_info_free(Info);
+  if (Alsa().snd_ctl_card_info_malloc(&Info) == 0) {
+    if (Alsa().snd_ctl_card_info(Ctl, Info) == 0 && *Alsa().snd_ctl_card_info_get_name(Info))
+      Result = Alsa().snd_ctl_card_info_get_name(Info);
+    Alsa().snd_ctl_card_info_free(Info);
   }
-  snd_ctl_close(Ctl);
+  Alsa().snd_ctl_close(Ctl);
   return Result;
 }
 }  // namespace
 
 std::unique_ptr<TAlsaDevice> TAlsaDevice::Open(const std::string& Name, TMMResult& Result) {
   snd_mixer_t* Raw = nullptr;
-  int Error = snd_mixer_open(&Raw, 0);
+  int Error = Alsa().snd_mixer_open(&Raw, 0);
   if (Error < 0) {
     Result = AlsaResult(Error);
     return nullptr;
   }
   std::unique_ptr<TAlsaDevice> Dev(new TAlsaDevice);
   Dev->FMixer.reset(Raw);
-  if ((Error = snd_mixer_attach(Raw, Name.c_str())) < 0 ||
-      (Error = snd_mixer_selem_register(Raw, nullptr, nullptr)) < 0 ||
-      (Error = snd_mixer_load(Raw)) < 0) {
+  if ((Error = Alsa().snd_mixer_attach(Raw, Name.c_str())) < 0 ||
+      (Error = Alsa().snd_mixer_selem_register(Raw, nullptr, nullptr)) < 0 ||
+      (Error = Alsa().snd_mixer_load(Raw)) < 0) {
     Result = MMSYSERR_NODRIVER;
     return nullptr;
   }
-  for (snd_mixer_elem_t* E = snd_mixer_first_elem(Raw); E; E = snd_mixer_elem_next(E))
-    if (snd_mixer_selem_is_active(E)) Dev->FElems.push_back(E);
+  for (snd_mixer_elem_t* E = Alsa().snd_mixer_first_elem(Raw); E; E = Alsa().snd_mixer_elem_next(E))
+    if (Alsa().snd_mixer_selem_is_active(E)) Dev->FElems.push_back(E);
   if (Dev->FElems.empty()) {
     Result = MMSYSERR_NODRIVER;
     return nullptr;
@@ -94,9 +96,9 @@ TAlsaDevice::~TAlsaDevice() {
   FNotifiers.clear();  // before the descriptors they watch are closed
   // Closing removes every element through the callbacks; they must not reach
   // a half-destroyed object.
-  snd_mixer_set_callback(FMixer.get(), nullptr);
+  Alsa().snd_mixer_set_callback(FMixer.get(), nullptr);
   for (snd_mixer_elem_t* E : FElems)
-    if (E) snd_mixer_elem_set_callback(E, nullptr);
+    if (E) Alsa().snd_mixer_elem_set_callback(E, nullptr);
   FMixer.reset();
 }
 
@@ -104,10 +106,10 @@ void TAlsaDevice::Build(const std::string& DeviceName) {
   SetMixerField(FCaps.szPname, DeviceName);
   std::vector<TAlsaElemCaps> Caps;
   for (snd_mixer_elem_t* E : FElems)
-    Caps.push_back({ElemName(E), snd_mixer_selem_has_playback_volume(E) != 0,
-                    snd_mixer_selem_has_playback_switch(E) != 0,
-                    snd_mixer_selem_has_capture_volume(E) != 0,
-                    snd_mixer_selem_has_capture_switch(E) != 0});
+    Caps.push_back({ElemName(E), Alsa().snd_mixer_selem_has_playback_volume(E) != 0,
+                    Alsa().snd_mixer_selem_has_playback_switch(E) != 0,
+                    Alsa().snd_mixer_selem_has_capture_volume(E) != 0,
+                    Alsa().snd_mixer_selem_has_capture_switch(E) != 0});
   const std::vector<TAlsaLinePlan> Plan = PlanAlsaLines(Caps);
   for (uint32_t D = 0; D < Plan.size(); ++D) {
     TLine Dest = MakeLine(Plan[D], D);
@@ -143,16 +145,16 @@ TAlsaDevice::TLine TAlsaDevice::MakeLine(const TAlsaLinePlan& Plan, uint32_t Lin
     C.Switch = P.ControlType == MIXERCONTROL_CONTROLTYPE_MUTE;
     C.Channels = ChannelsOf(E, P.Capture);
     if (C.Switch) {
-      C.Joined = P.Capture ? snd_mixer_selem_has_capture_switch_joined(E)
-                           : snd_mixer_selem_has_playback_switch_joined(E);
+      C.Joined = P.Capture ? Alsa().snd_mixer_selem_has_capture_switch_joined(E)
+                           : Alsa().snd_mixer_selem_has_playback_switch_joined(E);
       C.Max = 1;
     } else {
-      C.Joined = P.Capture ? snd_mixer_selem_has_capture_volume_joined(E)
-                           : snd_mixer_selem_has_playback_volume_joined(E);
+      C.Joined = P.Capture ? Alsa().snd_mixer_selem_has_capture_volume_joined(E)
+                           : Alsa().snd_mixer_selem_has_playback_volume_joined(E);
       if (P.Capture)
-        snd_mixer_selem_get_capture_volume_range(E, &C.Min, &C.Max);
+        Alsa().snd_mixer_selem_get_capture_volume_range(E, &C.Min, &C.Max);
       else
-        snd_mixer_selem_get_playback_volume_range(E, &C.Min, &C.Max);
+        Alsa().snd_mixer_selem_get_playback_volume_range(E, &C.Min, &C.Max);
     }
     const size_t N = C.Channels.size();
     C.Written.assign(N, 0);

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include <alsa/asoundlib.h>
+#include "sound/AlsaLib.h"
 
 #include <deque>
 #include <memory>
@@ -59,7 +59,7 @@ class TAlsaDevice : public QObject {
     std::vector<TLine> Sources;
   };
   struct TMixerCloser {
-    void operator()(snd_mixer_t* M) const { snd_mixer_close(M); }
+    void operator()(snd_mixer_t* M) const { Alsa().snd_mixer_close(M); }
   };
 
   TAlsaDevice() = default;

@@ -15,22 +15,22 @@
 void TAlsaDevice::Watch(TMixerWindow* Window, HMIXER Handle) {
   FWindow = Window;
   FHandle = Handle;
-  snd_mixer_set_callback(FMixer.get(), MixerEvent);
-  snd_mixer_set_callback_private(FMixer.get(), this);
+  Alsa().snd_mixer_set_callback(FMixer.get(), MixerEvent);
+  Alsa().snd_mixer_set_callback_private(FMixer.get(), this);
   for (snd_mixer_elem_t* E : FElems) {
-    snd_mixer_elem_set_callback(E, ElemEvent);
-    snd_mixer_elem_set_callback_private(E, this);
+    Alsa().snd_mixer_elem_set_callback(E, ElemEvent);
+    Alsa().snd_mixer_elem_set_callback_private(E, this);
   }
   WatchDescriptors();
 }
 
 void TAlsaDevice::WatchDescriptors() {
   FNotifiers.clear();
-  const int Count = snd_mixer_poll_descriptors_count(FMixer.get());
+  const int Count = Alsa().snd_mixer_poll_descriptors_count(FMixer.get());
   if (Count <= 0) return;
   std::vector<pollfd> Fds(static_cast<size_t>(Count));
   const int Filled =
-      snd_mixer_poll_descriptors(FMixer.get(), Fds.data(), static_cast<unsigned>(Count));
+      Alsa().snd_mixer_poll_descriptors(FMixer.get(), Fds.data(), static_cast<unsigned>(Count));
   for (int I = 0; I < Filled; ++I) {
     for (auto [Mask, Type] :
          {std::pair{POLLIN, QSocketNotifier::Read}, std::pair{POLLOUT, QSocketNotifier::Write}}) {
@@ -45,22 +45,22 @@ void TAlsaDevice::WatchDescriptors() {
 void TAlsaDevice::DescriptorReady() {
   if (FGone) return;
   snd_mixer_t* M = FMixer.get();
-  const int Count = snd_mixer_poll_descriptors_count(M);
+  const int Count = Alsa().snd_mixer_poll_descriptors_count(M);
   if (Count <= 0) return MarkGone();
   std::vector<pollfd> Fds(static_cast<size_t>(Count));
-  const int Filled = snd_mixer_poll_descriptors(M, Fds.data(), static_cast<unsigned>(Count));
+  const int Filled = Alsa().snd_mixer_poll_descriptors(M, Fds.data(), static_cast<unsigned>(Count));
   if (Filled <= 0 || poll(Fds.data(), static_cast<nfds_t>(Filled), 0) < 0) return MarkGone();
   unsigned short Revents = 0;
-  if (snd_mixer_poll_descriptors_revents(M, Fds.data(), static_cast<unsigned>(Filled), &Revents) <
-      0)
+  if (Alsa().snd_mixer_poll_descriptors_revents(M, Fds.data(), static_cast<unsigned>(Filled),
+                                                &Revents) < 0)
     return MarkGone();
   if (Revents & (POLLERR | POLLHUP | POLLNVAL)) return MarkGone();
-  if ((Revents & POLLIN) && snd_mixer_handle_events(M) < 0) return MarkGone();
+  if ((Revents & POLLIN) && Alsa().snd_mixer_handle_events(M) < 0) return MarkGone();
   CheckChanges();
 }
 
 int TAlsaDevice::ElemEvent(snd_mixer_elem_t* Elem, unsigned int Mask) {
-  auto* Dev = static_cast<TAlsaDevice*>(snd_mixer_elem_get_callback_private(Elem));
+  auto* Dev = static_cast<TAlsaDevice*>(Alsa().snd_mixer_elem_get_callback_private(Elem));
   if (!Dev) return 0;
   for (size_t I = 0; I < Dev->FElems.size(); ++I) {
     if (Dev->FElems[I] != Elem) continue;
@@ -74,9 +74,9 @@ int TAlsaDevice::ElemEvent(snd_mixer_elem_t* Elem, unsigned int Mask) {
       for (TControl& C : Dev->FControls) {
         if (C.Elem != I || C.Switch) continue;
         if (C.Capture)
-          snd_mixer_selem_get_capture_volume_range(Elem, &C.Min, &C.Max);
+          Alsa().snd_mixer_selem_get_capture_volume_range(Elem, &C.Min, &C.Max);
         else
-          snd_mixer_selem_get_playback_volume_range(Elem, &C.Min, &C.Max);
+          Alsa().snd_mixer_selem_get_playback_volume_range(Elem, &C.Min, &C.Max);
       }
       Dev->PostLineChangeOf(I);
     }
@@ -86,7 +86,7 @@ int TAlsaDevice::ElemEvent(snd_mixer_elem_t* Elem, unsigned int Mask) {
 }
 
 int TAlsaDevice::MixerEvent(snd_mixer_t* Mixer, unsigned int Mask, snd_mixer_elem_t*) {
-  auto* Dev = static_cast<TAlsaDevice*>(snd_mixer_get_callback_private(Mixer));
+  auto* Dev = static_cast<TAlsaDevice*>(Alsa().snd_mixer_get_callback_private(Mixer));
   // A new element is not in the model; its appearance is a change of the
   // line it would belong to.
   if (Dev && (Mask & SND_CTL_EVENT_MASK_ADD) && !Dev->FDests.empty())

@@ -2,8 +2,7 @@
 
 #include "platform/Log.h"
 #include "sound/AlsaDevice.h"
-
-#include <alsa/asoundlib.h>
+#include "sound/AlsaLib.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -21,23 +20,30 @@ void ToLog(const char* File, int Line, const char* Function, int Error, const ch
   std::vsnprintf(Text, sizeof Text, Format, Args);
   va_end(Args);
   qCDebug(lcMixer) << "alsa-lib:" << File << Line << Function << Text
-                   << (Error ? snd_strerror(Error) : "");
+                   << (Error ? Alsa().snd_strerror(Error) : "");
 }
 }  // namespace
 
-TAlsaMixerDriver::TAlsaMixerDriver() { snd_lib_error_set_handler(ToLog); }
+TAlsaMixerDriver::TAlsaMixerDriver() {
+  if (AlsaLibLoaded()) Alsa().snd_lib_error_set_handler(ToLog);
+}
 TAlsaMixerDriver::TAlsaMixerDriver(std::vector<std::string> Names) : TAlsaMixerDriver() {
   FOnly = std::move(Names);
 }
 TAlsaMixerDriver::~TAlsaMixerDriver() = default;
 
+// Without alsa-lib there is no device at all.
 uint32_t TAlsaMixerDriver::GetNumDevs() {
+  if (!AlsaLibLoaded()) {
+    FNames.clear();
+    return 0;
+  }
   if (FOnly) {
     FNames = *FOnly;
     return static_cast<uint32_t>(FNames.size());
   }
   FNames = {"default"};
-  for (int Card = -1; snd_card_next(&Card) == 0 && Card >= 0;)
+  for (int Card = -1; Alsa().snd_card_next(&Card) == 0 && Card >= 0;)
     FNames.push_back("hw:" + std::to_string(Card));
   return static_cast<uint32_t>(FNames.size());
 }

@@ -17,12 +17,12 @@ int TAlsaDevice::ReadRaw(const TControl& C, std::vector<long>& Raw) const {
     int Error;
     if (C.Switch) {
       int On = 0;
-      Error = C.Capture ? snd_mixer_selem_get_capture_switch(E, C.Channels[I], &On)
-                        : snd_mixer_selem_get_playback_switch(E, C.Channels[I], &On);
+      Error = C.Capture ? Alsa().snd_mixer_selem_get_capture_switch(E, C.Channels[I], &On)
+                        : Alsa().snd_mixer_selem_get_playback_switch(E, C.Channels[I], &On);
       Raw[I] = On;
     } else {
-      Error = C.Capture ? snd_mixer_selem_get_capture_volume(E, C.Channels[I], &Raw[I])
-                        : snd_mixer_selem_get_playback_volume(E, C.Channels[I], &Raw[I]);
+      Error = C.Capture ? Alsa().snd_mixer_selem_get_capture_volume(E, C.Channels[I], &Raw[I])
+                        : Alsa().snd_mixer_selem_get_playback_volume(E, C.Channels[I], &Raw[I]);
     }
     if (Error < 0) return Error;
   }
@@ -54,21 +54,22 @@ int TAlsaDevice::WriteValues(TControl& C, const uint32_t* Values, uint32_t Count
   if (All) {
     const long R = Raw(Values[0]);
     if (C.Switch)
-      Error = C.Capture ? snd_mixer_selem_set_capture_switch_all(E, static_cast<int>(R))
-                        : snd_mixer_selem_set_playback_switch_all(E, static_cast<int>(R));
+      Error = C.Capture ? Alsa().snd_mixer_selem_set_capture_switch_all(E, static_cast<int>(R))
+                        : Alsa().snd_mixer_selem_set_playback_switch_all(E, static_cast<int>(R));
     else
-      Error = C.Capture ? snd_mixer_selem_set_capture_volume_all(E, R)
-                        : snd_mixer_selem_set_playback_volume_all(E, R);
+      Error = C.Capture ? Alsa().snd_mixer_selem_set_capture_volume_all(E, R)
+                        : Alsa().snd_mixer_selem_set_playback_volume_all(E, R);
   } else {
     for (size_t I = 0; I < C.Channels.size() && Error >= 0; ++I) {
       const long R = Raw(Values[I]);
       if (C.Switch)
-        Error = C.Capture
-                    ? snd_mixer_selem_set_capture_switch(E, C.Channels[I], static_cast<int>(R))
-                    : snd_mixer_selem_set_playback_switch(E, C.Channels[I], static_cast<int>(R));
+        Error =
+            C.Capture
+                ? Alsa().snd_mixer_selem_set_capture_switch(E, C.Channels[I], static_cast<int>(R))
+                : Alsa().snd_mixer_selem_set_playback_switch(E, C.Channels[I], static_cast<int>(R));
       else
-        Error = C.Capture ? snd_mixer_selem_set_capture_volume(E, C.Channels[I], R)
-                          : snd_mixer_selem_set_playback_volume(E, C.Channels[I], R);
+        Error = C.Capture ? Alsa().snd_mixer_selem_set_capture_volume(E, C.Channels[I], R)
+                          : Alsa().snd_mixer_selem_set_playback_volume(E, C.Channels[I], R);
     }
   }
   if (Error < 0) return Error;

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -276,6 +278,31 @@ TEST_F(Skin, AnUndecodableBitmapIsReportedOnceAndTheRestOfTheSkinApplies) {
   EXPECT_EQ(Panel->PanelWidth, 256);
   // The panel's creation went on past the skin.
   EXPECT_TRUE(Panel->Timer1->Enabled());
+}
+
+// The icon's waves are drawn from their own curves; they must cover the
+// same pixels as the painter's arcs at every size the icon comes in.
+TEST(ProgramIcon, WavesAreThePaintersArcs) {
+  const QPen Pen(QColor(0x30, 0x70, 0xFF), 2.5, Qt::SolidLine, Qt::RoundCap);
+  for (int Size : {16, 22, 24, 32, 48, 64}) {
+    for (int Wave = 0; Wave < 3; ++Wave) {
+      const double R = 5 + Wave * 4.5;
+      const auto Draw = [&](const std::function<void(QPainter&)>& Stroke) {
+        QImage Image(Size, Size, QImage::Format_ARGB32_Premultiplied);
+        Image.fill(Qt::transparent);
+        QPainter Painter(&Image);
+        Painter.setRenderHint(QPainter::Antialiasing);
+        Painter.scale(Size / 32.0, Size / 32.0);
+        Painter.setPen(Pen);
+        Stroke(Painter);
+        return Image;
+      };
+      const QImage Arc = Draw(
+          [R](QPainter& P) { P.drawArc(QRectF(16 - R, 16 - R, 2 * R, 2 * R), -45 * 16, 90 * 16); });
+      const QImage Ours = Draw([R](QPainter& P) { P.strokePath(IconWave(R), P.pen()); });
+      EXPECT_EQ(Ours, Arc) << Size << " " << R;
+    }
+  }
 }
 
 }  // namespace
