@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehavior-
-# Sanitizer) in build-fuzz and runs each for SECONDS (default 60) on a copy
-# of its seed corpus, so the repository stays as it is. Fails when any target
-# finds a crash, a leak, a sanitizer report, a failed check or an allocation
-# above 512 MB; the input that did it is kept in build-fuzz/artifacts/<target>/.
+# Sanitizer) in build-asan, beside the sanitizer tests whose libraries they
+# share (scripts/sanitizer-build.sh), and runs each for SECONDS (default 60)
+# on a copy of its seed corpus, so the repository stays as it is. Fails when
+# any target finds a crash, a leak, a sanitizer report, a failed check or an
+# allocation above 512 MB; the input that did it is kept in
+# build-asan/artifacts/<target>/.
 # As many targets run at once as there are cores (MUREL_FUZZ_JOBS): each
 # is one process on one core, so each still gets its SECONDS of a core.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-fuzz"
+build="$root/build-asan"
 seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_ini fuzz_settings_panel fuzz_skin_description fuzz_skin_bitmap fuzz_digit_strip)
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-  -DMUREL_FUZZ=ON -DMUREL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target "${targets[@]}"
+"$root/scripts/sanitizer-build.sh" "${targets[@]}"
 
 # The targets write a file or more per input: memory-backed when possible.
 base=${TMPDIR:-/tmp}

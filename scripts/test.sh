@@ -12,7 +12,7 @@
 #   asan    scripts/asan.sh: unit and alsa again under AddressSanitizer and
 #           UndefinedBehaviorSanitizer (build-asan/)
 #   fuzz    scripts/fuzz.sh: each libFuzzer target for MUREL_FUZZ_SECONDS
-#           (default 30) (build-fuzz/)
+#           (default 30), built in build-asan/ on the libraries asan built
 #
 #   scripts/test.sh [--quick]
 #

@@ -65,7 +65,7 @@ TEST_F(Shutdown, InputWhileTheExitBoxIsOpenFindsEverythingStopped) {
     const std::pair<const char*, QObject*> Forms3[] = {
         {"panel", &P}, {"dialog", P.Form_Setting}, {"indicator", P.VolumeView}};
     for (const auto& [Name, Form] : Forms3)
-      QObject::connect(Form, &QObject::destroyed, [&Gone, Name] { Gone << Name; });
+      QObject::connect(Form, &QObject::destroyed, [&Gone, Name = Name] { Gone << Name; });
     Desk.SetCursor(800, 500);
     RunTimers(P, 1);
     Desk.SetCursor(C.Cursor);
