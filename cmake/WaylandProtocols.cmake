@@ -1,14 +1,17 @@
-# Wayland protocols beyond the core, generated from their descriptions in
-# platform/protocols/ with wayland-scanner.
+# Wayland protocols beyond the core, generated with wayland-scanner from their
+# descriptions: the system's wayland-protocols where Debian has them there,
+# platform/protocols/ for the wlroots ones it does not.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET GLOBAL wayland-client wayland-cursor)
 pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)
+pkg_check_modules(WAYLAND_PROTOCOLS REQUIRED wayland-protocols)
+pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
 set(MUREL_PROTOCOL_DIR ${CMAKE_BINARY_DIR}/protocols)
 file(MAKE_DIRECTORY ${MUREL_PROTOCOL_DIR})
-# murel_wayland_protocol(Target Name): Target compiles the client code of
-# protocols/Name.xml and includes its header.
-function(murel_wayland_protocol Target Name)
-  set(Xml ${PROJECT_SOURCE_DIR}/platform/protocols/${Name}.xml)
+# murel_wayland_protocol(Target Xml): Target compiles the client code of the
+# description Xml and includes its header.
+function(murel_wayland_protocol Target Xml)
+  get_filename_component(Name ${Xml} NAME_WE)
   set(Header ${MUREL_PROTOCOL_DIR}/${Name}-client-protocol.h)
   set(Code ${MUREL_PROTOCOL_DIR}/${Name}-protocol.c)
   add_custom_command(OUTPUT ${Header} COMMAND ${WAYLAND_SCANNER} client-header ${Xml} ${Header}

@@ -6,8 +6,9 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxi-dev libxtst-dev
-  # Wayland: the client library and its protocol scanner, Qt's Wayland platform
-  libwayland-dev qt6-wayland
+  # Wayland: the client library, its protocol scanner and descriptions, Qt's
+  # Wayland platform
+  libwayland-dev wayland-protocols qt6-wayland
   # tests, benchmarks and the format check
   libgtest-dev libbenchmark-dev python3 clang-format-14
   # fuzzing: Debian's default clang and the sanitizer and libFuzzer runtime
