@@ -147,9 +147,9 @@ void TStatusNotifierItem::SetVisible(bool Visible) {
   }
 }
 
-void TStatusNotifierItem::Click(TClick Which) {
+void TStatusNotifierItem::Click(QSystemTrayIcon::ActivationReason Reason) {
   QMetaObject::invokeMethod(
-      this, [this, Which] { emit Clicked(Which); }, Qt::QueuedConnection);
+      this, [this, Reason] { emit Clicked(Reason); }, Qt::QueuedConnection);
 }
 
 void TStatusNotifierItem::Announce() {
@@ -187,14 +187,12 @@ QDBusObjectPath TStatusNotifierItemAdaptor::Menu() const {
   return QDBusObjectPath(FItem->HasMenu() ? MenuPath : QStringLiteral("/NO_DBUSMENU"));
 }
 
-void TStatusNotifierItemAdaptor::Activate(int, int) { FItem->Click(TStatusNotifierItem::Primary); }
+void TStatusNotifierItemAdaptor::Activate(int, int) { FItem->Click(QSystemTrayIcon::Trigger); }
 
 void TStatusNotifierItemAdaptor::SecondaryActivate(int, int) {
-  FItem->Click(TStatusNotifierItem::Secondary);
+  FItem->Click(QSystemTrayIcon::MiddleClick);
 }
 
-void TStatusNotifierItemAdaptor::ContextMenu(int, int) {
-  FItem->Click(TStatusNotifierItem::Context);
-}
+void TStatusNotifierItemAdaptor::ContextMenu(int, int) { FItem->Click(QSystemTrayIcon::Context); }
 
 void TStatusNotifierItemAdaptor::Scroll(int, const QString&) {}

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QSystemTrayIcon>
 
 #include <memory>
 
@@ -48,8 +49,6 @@ TSniPixmapList SniPixmaps(const QIcon& Icon);
 class TStatusNotifierItem : public QObject {
   Q_OBJECT
  public:
-  enum TClick { Primary, Secondary, Context };
-
   // Null when there is no session bus (or no X11 desktop to show it on).
   static std::unique_ptr<TStatusNotifierItem> Create(const QString& Title);
   ~TStatusNotifierItem() override;
@@ -69,11 +68,12 @@ class TStatusNotifierItem : public QObject {
   QString Title() const { return FTitle; }
   TSniPixmapList Pixmaps() const { return FPixmaps; }
   TSniToolTip ToolTip() const { return {QString(), FPixmaps, FToolTip, QString()}; }
-  // After the host's call has been answered, as a click in a tray would come.
-  void Click(TClick Which);
+  // After the host's call has been answered, as a click in a tray would come;
+  // named as Qt's own icon names its activations.
+  void Click(QSystemTrayIcon::ActivationReason Reason);
 
  signals:
-  void Clicked(TClick Which);
+  void Clicked(QSystemTrayIcon::ActivationReason Reason);
   // HostRegistered() may have changed.
   void HostChanged();
   // For the adaptor: what a host reads again.

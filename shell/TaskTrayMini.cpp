@@ -128,20 +128,7 @@ TTaskTrayMini::TTaskTrayMini(QWidget* Owner)
   if (FNotifierItem) {
     connect(FNotifierItem.get(), &TStatusNotifierItem::HostChanged, this,
             &TTaskTrayMini::ChooseHost);
-    connect(FNotifierItem.get(), &TStatusNotifierItem::Clicked, this,
-            [this](TStatusNotifierItem::TClick Which) {
-              switch (Which) {
-                case TStatusNotifierItem::Primary:
-                  Clicked({tmLeftDown, tmLeftUp});
-                  break;
-                case TStatusNotifierItem::Secondary:
-                  Clicked({tmMiddleDown, tmMiddleUp});
-                  break;
-                case TStatusNotifierItem::Context:
-                  Clicked({tmRightUp});
-                  break;
-              }
-            });
+    connect(FNotifierItem.get(), &TStatusNotifierItem::Clicked, this, &TTaskTrayMini::Activated);
   }
   // Qt decides once, when its icon is made, whether it docks over XEmbed or
   // speaks StatusNotifierItem itself; made while no host of the latter is
@@ -152,24 +139,25 @@ TTaskTrayMini::TTaskTrayMini(QWidget* Owner)
 QSystemTrayIcon* TTaskTrayMini::EnsureTrayIcon() {
   if (FTrayIcon) return FTrayIcon.get();
   FTrayIcon = std::make_unique<QSystemTrayIcon>();
-  // The host's activations become the clicks of this icon.
-  connect(FTrayIcon.get(), &QSystemTrayIcon::activated, this,
-          [this](QSystemTrayIcon::ActivationReason Reason) {
-            switch (Reason) {
-              case QSystemTrayIcon::Trigger:
-                Clicked({tmLeftDown, tmLeftUp});
-                break;
-              case QSystemTrayIcon::MiddleClick:
-                Clicked({tmMiddleDown, tmMiddleUp});
-                break;
-              case QSystemTrayIcon::Context:
-                Clicked({tmRightUp});
-                break;
-              default:
-                break;
-            }
-          });
+  connect(FTrayIcon.get(), &QSystemTrayIcon::activated, this, &TTaskTrayMini::Activated);
   return FTrayIcon.get();
+}
+
+// Either host's activations become the clicks of this icon.
+void TTaskTrayMini::Activated(QSystemTrayIcon::ActivationReason Reason) {
+  switch (Reason) {
+    case QSystemTrayIcon::Trigger:
+      Clicked({tmLeftDown, tmLeftUp});
+      break;
+    case QSystemTrayIcon::MiddleClick:
+      Clicked({tmMiddleDown, tmMiddleUp});
+      break;
+    case QSystemTrayIcon::Context:
+      Clicked({tmRightUp});
+      break;
+    default:
+      break;
+  }
 }
 
 void TTaskTrayMini::Clicked(std::initializer_list<TTrayMouse> Events) {

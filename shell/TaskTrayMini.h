@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <cstdint>
@@ -17,7 +18,6 @@
 #include <vector>
 
 class QMenu;
-class QSystemTrayIcon;
 class TStatusNotifierItem;
 class TTaskTrayMini;
 
@@ -119,6 +119,7 @@ class TTaskTrayMini : public QObject {
   void ChooseHost();
   QSystemTrayIcon* EnsureTrayIcon();
   // A click on the icon, as the receiver is told it.
+  void Activated(QSystemTrayIcon::ActivationReason Reason);
   void Clicked(std::initializer_list<TTrayMouse> Events);
   bool FShown = false;
   std::unique_ptr<TStatusNotifierItem> FNotifierItem;
