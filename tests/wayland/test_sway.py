@@ -64,6 +64,20 @@ class SwayCornerTest(WaylandTest):
         self.assertEqual((row[0], row[2]), (row[1], row[3]), row)
         self.assertNotEqual(row[1], row[2], row)
 
+    def test_second_output_on_the_left_leaves_the_corner_on_the_first(self):
+        desk = self.wayland_desk(launch=False)
+        desk.add_output_left()
+        desk.mousemove(SIZE[0] + 600, 400)
+        desk.blank = desk.screenshot()
+        desk.launch()
+        desk.mousemove(0, 0)
+        time.sleep(0.5)
+        self.assertFalse(self.panel_at(desk, (0, 0) + PANEL), "opened on the second output")
+        desk.mousemove(SIZE[0], 0)
+        self.assertPanelShownAt(desk, (SIZE[0], 0) + PANEL)
+        desk.mousemove(SIZE[0] + 152, PANEL_METER_Y)
+        self.wait_volume(desk, 50, "meter at x = 152 of the panel on the first output")
+
     def test_window_pos_0_opens_top_right(self):
         desk = self.wayland_desk(ini_text(WindowPos=0))
         desk.mousemove(0, 0)

@@ -19,6 +19,7 @@ class WaylandDesk(Desk):
         display = ("--wayland", compositor, "--scale", str(scale)) + (("--bar",) if bar else ())
         self.scale = scale
         self.pointer = None
+        self.layout = SIZE
         super().__init__(ini, size=SIZE, dbus=dbus, display=display)
         self.env["QT_LOGGING_RULES"] = LOG_RULES
 
@@ -48,8 +49,8 @@ class WaylandDesk(Desk):
     def _pointer(self, command):
         if self.pointer is None:
             # The pointer moves in logical pixels, the output's size over its scale.
-            self.pointer = subprocess.Popen([VPOINTER, str(SIZE[0] // self.scale),
-                                             str(SIZE[1] // self.scale)], env=self.env,
+            self.pointer = subprocess.Popen([VPOINTER, str(self.layout[0] // self.scale),
+                                             str(self.layout[1] // self.scale)], env=self.env,
                                             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                             text=True)
         self.pointer.stdin.write(command + "\n")
@@ -57,6 +58,18 @@ class WaylandDesk(Desk):
         answer = self.pointer.stdout.readline().strip()
         if answer != "ok":
             raise AssertionError("virtual pointer: %r answered %r" % (command, answer))
+
+    def add_output_left(self):
+        """A second output of the same size left of the first, which stays
+        the first one announced: the layout becomes twice as wide."""
+        self.swaymsg("create_output")
+        self.swaymsg("output", "HEADLESS-2", "resolution", "%dx%d" % SIZE, "position", "0", "0")
+        self.swaymsg("output", "HEADLESS-1", "position", str(SIZE[0]), "0")
+        self.layout = (2 * SIZE[0], SIZE[1])
+        if self.pointer is not None:  # its extent was the old layout's
+            self.pointer.stdin.close()
+            self.pointer.wait(5)
+            self.pointer = None
 
     def mousemove(self, x, y):
         self._pointer("move %d %d" % (x, y))
