@@ -5,9 +5,12 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-// Runs the event loop until Done or the timeout; true when Done.
+// Runs the event loop until Done or the timeout; true when Done. Only ever
+// awaits something that must come: a long deadline costs nothing when it
+// comes, and on a busy machine (a sound server switching outputs while
+// another test's server starts) it can take seconds.
 template <class F>
-bool WaitFor(F&& Done, int TimeoutMs = 3000) {
+bool WaitFor(F&& Done, int TimeoutMs = 10000) {
   QElapsedTimer T;
   T.start();
   while (!Done()) {
