@@ -26,8 +26,9 @@ void Print(FILE* Stream, const QString& Text) {
 
 }  // namespace
 
-std::optional<int> HandleCommandLine(int argc, char** argv) {
-  if (argc <= 1) return std::nullopt;
+TCommandLine HandleCommandLine(int argc, char** argv) {
+  TCommandLine Result;
+  if (argc <= 1) return Result;
   // No GUI here: a QCoreApplication needs no display.
   int Count = argc;
   QCoreApplication App(Count, argv);
@@ -45,8 +46,23 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
                                 QStringLiteral("Print this help and exit."));
   const QCommandLineOption Version({QStringLiteral("v"), QStringLiteral("version")},
                                    QStringLiteral("Print the version and exit."));
+  const QCommandLineOption ReadDevices(
+      QStringLiteral("read-input-devices"),
+      QStringLiteral(
+          "Hidden mode on Wayland: read the keyboards and mice directly, since "
+          "the desktop shows them to no program. This needs membership of the "
+          "group \"input\", which lets every program you run read every key "
+          "typed, passwords included. Not needed on X11."));
+  const QCommandLineOption Replay(
+      QStringLiteral("replay-input"),
+      QStringLiteral("Hidden mode on Wayland: play back a recording of the input devices "
+                     "made with \"libinput record\" (\"-\": standard input) instead of "
+                     "reading them, to reproduce what happened."),
+      QStringLiteral("file"));
   Parser.addOption(Help);
   Parser.addOption(Version);
+  Parser.addOption(ReadDevices);
+  Parser.addOption(Replay);
   for (const char* Name : QtValueOptions) {
     QCommandLineOption Option(QString::fromLatin1(Name), QString(), QStringLiteral("value"));
     Option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -61,18 +77,25 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
   const bool Parsed = Parser.parse(QCoreApplication::arguments());
   if (Parsed && Parser.isSet(Help)) {
     Print(stdout, Parser.helpText());
-    return 0;
+    Result.ExitStatus = 0;
+    return Result;
   }
   if (Parsed && Parser.isSet(Version)) {
     Print(stdout, QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                                 QCoreApplication::applicationVersion()));
-    return 0;
+    Result.ExitStatus = 0;
+    return Result;
   }
   QString Error = Parser.errorText();
   if (Parsed && !Parser.positionalArguments().isEmpty())
     Error = QStringLiteral("Unexpected argument '%1'.").arg(Parser.positionalArguments().first());
-  if (Error.isEmpty()) return std::nullopt;
+  if (Error.isEmpty()) {
+    Result.InputRecording = Parser.value(Replay);
+    Result.ReadInputDevices = Parser.isSet(ReadDevices) || Parser.isSet(Replay);
+    return Result;
+  }
   Print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
                     .arg(QCoreApplication::applicationName(), Error));
-  return 2;
+  Result.ExitStatus = 2;
+  return Result;
 }

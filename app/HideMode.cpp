@@ -8,6 +8,7 @@
 #include "app/HideMode.h"
 #include "indicator/Unit_VolumeView.h"
 #include "mixer/Mixers.h"
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 
@@ -51,7 +52,16 @@ std::optional<int> CursorVolume(int Direction, int Distance, int StartVolume, QP
 
 void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeView* View) {
   TPlatform& Desk = Platform();
-  const QPoint P = Desk.GetCursorPos();
+  if (!Desk.SeesAllInput() && !ToldUnseen) {
+    ToldUnseen = true;
+    qCWarning(lcInput).noquote()
+        << "Hidden mode cannot see the keys and the pointer here: this Wayland desktop shows them "
+           "to no program outside its own windows. Murel can read the input devices itself when "
+           "started with --read-input-devices (see murel --help for what that means).";
+  }
+  const QPoint P = Desk.TravelPos();
+  // Where the cursor is unknown, the indicator stands at a fixed place.
+  const std::optional<QPoint> FixedPlace = Desk.IndicatorPlace();
 
   const bool K = Desk.IsKeyDown(VK_CONTROL) && (!Settings.UseShift || Desk.IsKeyDown(VK_SHIFT)) &&
                  (!Settings.UseAlt || Desk.IsKeyDown(VK_MENU));
@@ -59,7 +69,7 @@ void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeVi
   if (K && !FHideActive) {
     HideStartPos = P;
     HideStartVolume = Mixer.GetMasterVolume();
-    PlaceIndicator(View, P);
+    PlaceIndicator(View, FixedPlace.value_or(P));
     if (Settings.ShowValue) View->Show();
   }
   if (FHideActive && !K) View->Hide();
@@ -70,7 +80,7 @@ void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeVi
       if (Desk.IsKeyDown(VK_UP)) Mixer.SetMasterVolume(Mixer.GetMasterVolume() + 1);
       if (Desk.IsKeyDown(VK_DOWN)) Mixer.SetMasterVolume(Mixer.GetMasterVolume() - 1);
     }
-    PlaceIndicator(View, HideStartPos);
+    PlaceIndicator(View, FixedPlace.value_or(HideStartPos));
     View->DrawValue(Mixer.GetMasterVolume());
 
     // A distance below 1 can come only from a hand-edited file; one pixel

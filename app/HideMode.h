@@ -25,4 +25,6 @@ class THideMode {
   int32_t HideStartVolume = 0;
   QPoint HideLastPos;
   bool HideMuteKeyWasDown = false;
+  // The user was told once that this desktop hides keys and pointer.
+  bool ToldUnseen = false;
 };

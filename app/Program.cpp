@@ -5,6 +5,7 @@
 #include "app/Unit_Main.h"
 #include "platform/FontSubstitutes.h"
 #include "platform/Log.h"
+#include "platform/Platform.h"
 #include "platform/SingleInstance.h"
 #include "platform/Translation.h"
 #include "sound/AlsaMixerDriver.h"
@@ -30,7 +31,8 @@ std::unique_ptr<TMixerDriver> MakeMixerDriver() {
 }  // namespace
 
 int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms) {
-  if (const std::optional<int> Status = HandleCommandLine(argc, argv)) return *Status;
+  const TCommandLine Options = HandleCommandLine(argc, argv);
+  if (Options.ExitStatus) return *Options.ExitStatus;
   // A second copy ends at once, silently, before any window exists.
   TSingleInstanceLock Lock;
   if (!Lock.Acquire(QStringLiteral("Murel"))) return 0;
@@ -40,6 +42,7 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
   QApplication::setQuitOnLastWindowClosed(false);
   RegisterFontSubstitutes();
   InstallTranslation();
+  if (Options.ReadInputDevices) Platform().ReadInputDevices(Options.InputRecording);
   if (BeforeForms) BeforeForms();
 
   const std::unique_ptr<TMixerDriver> Driver = MakeMixerDriver();

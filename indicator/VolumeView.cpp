@@ -20,6 +20,8 @@ TVolumeView::TVolumeView(QWidget* Owner)
   // The user is typing elsewhere with Ctrl held: never take the focus.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Above every window on Wayland, where a tool window cannot be placed.
+  UseDesktopSurface();
   FormCreate();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include "platform/Log.h"
 #include "platform/QtPlatform.h"
 #include "platform/WaylandPlatform.h"
 
@@ -39,6 +40,11 @@ bool TPlatform::IsKeyDown(int VirtualKey) {
     ++FKeymapQueries;
   }
   return KeySnapshot.test(static_cast<size_t>(VirtualKey & 0xFF));
+}
+
+void TPlatform::ReadInputDevices(const QString&) {
+  qCInfo(lcInput) << "this desktop shows keys and pointer to every program: the input devices "
+                     "are not read";
 }
 
 TPlatform& Platform() {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class QString;
 class QWidget;
 
 // Virtual-key codes, kept as our own key identifiers.
@@ -98,6 +99,18 @@ class TPlatform {
   // own (Wayland places popups only beside a window of the program's); the
   // tray host then draws the menu itself.
   virtual bool PlacesPopupMenus() const { return true; }
+
+  // Hidden mode's view of the pointer: where it has travelled to, and where
+  // the indicator's bottom centre goes (none: above the start of the travel).
+  // Where programs see the cursor, both are the cursor's place.
+  virtual QPoint TravelPos() { return GetCursorPos(); }
+  virtual std::optional<QPoint> IndicatorPlace() { return std::nullopt; }
+  // False where keys and pointer stay unseen outside the program's own
+  // surfaces (Wayland, unless the input devices are read).
+  virtual bool SeesAllInput() const { return true; }
+  // Reads keys and pointer from the input devices themselves (or replays a
+  // Recording of them) where the desktop hides them; elsewhere needless.
+  virtual void ReadInputDevices(const QString& Recording);
 
   int PointerQueries() const { return FPointerQueries; }
   int KeymapQueries() const { return FKeymapQueries; }

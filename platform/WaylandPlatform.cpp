@@ -1,5 +1,6 @@
 #include "platform/WaylandPlatform.h"
 
+#include "platform/InputDevices.h"
 #include "platform/LayerSurface.h"
 #include "platform/Log.h"
 #include "platform/WaylandConnection.h"
@@ -16,21 +17,26 @@ class TNoSurface : public TFormSurface {
   void SetHotSpot(std::optional<QPoint>) override {}
 };
 
+}  // namespace
+
+// Pointer events over our surfaces, and what the input devices say.
 class TInputWatch : public QObject {
  public:
-  TInputWatch(TWaylandConnection* Connection, std::function<void()> OnInput)
-      : Connection(Connection),
-        Key(Connection ? Connection->AddInputListener(std::move(OnInput)) : 0) {}
+  TInputWatch(TWaylandPlatform& Platform, std::function<void()> OnInput) : Platform(Platform) {
+    if (Platform.Connection) ConnectionKey = Platform.Connection->AddInputListener(OnInput);
+    DeviceKey = ++Platform.NextListener;
+    Platform.DeviceListeners.emplace_back(DeviceKey, std::move(OnInput));
+  }
   ~TInputWatch() override {
-    if (Connection) Connection->RemoveInputListener(Key);
+    if (Platform.Connection) Platform.Connection->RemoveInputListener(ConnectionKey);
+    std::erase_if(Platform.DeviceListeners, [this](const auto& L) { return L.first == DeviceKey; });
   }
 
  private:
-  TWaylandConnection* const Connection;
-  const int Key;
+  TWaylandPlatform& Platform;
+  int ConnectionKey = 0;
+  int DeviceKey = 0;
 };
-
-}  // namespace
 
 TWaylandPlatform::TWaylandPlatform() : Connection(TWaylandConnection::Connect()) {
   if (Connection && Connection->HasLayerShell()) {
@@ -46,7 +52,8 @@ TWaylandPlatform::TWaylandPlatform() : Connection(TWaylandConnection::Connect())
   qCWarning(lcInput).noquote()
       << "This Wayland compositor offers no layer shell (zwlr_layer_shell_v1), which the screen "
          "corner and the panel need: they are unavailable here. The tray menu and the settings "
-         "still work where the desktop shows a tray.";
+         "still work where the desktop shows a tray, and hidden mode, without its indicator, "
+         "where Murel may read the input devices (see murel --help).";
   Connection.reset();
 }
 
@@ -54,8 +61,8 @@ TWaylandPlatform::~TWaylandPlatform() = default;
 
 std::unique_ptr<QObject> TWaylandPlatform::WatchRawInput(std::function<void()> OnInput) {
   // Every pointer event that can change what the tick sees arrives over our
-  // own surfaces; without them nothing ever will.
-  return std::make_unique<TInputWatch>(Connection.get(), std::move(OnInput));
+  // own surfaces or, when they are read, from the input devices.
+  return std::make_unique<TInputWatch>(*this, std::move(OnInput));
 }
 
 std::unique_ptr<QObject> TWaylandPlatform::WatchWarps(std::function<void()>) {
@@ -68,9 +75,37 @@ std::unique_ptr<TFormSurface> TWaylandPlatform::CreateFormSurface(QWidget* Form)
   return std::make_unique<TLayerSurface>(*Connection, Form);
 }
 
+void TWaylandPlatform::ReadInputDevices(const QString& Recording) {
+  Devices = TInputDevices::Open(Recording, ScreenRect().size());
+  if (Devices) Devices->SetListener([this] { DevicesChanged(); });
+}
+
+void TWaylandPlatform::DevicesChanged() {
+  // A copy: a listener may end its watch.
+  const auto Listeners = DeviceListeners;
+  for (const auto& [Key, Listener] : Listeners) Listener();
+}
+
+QPoint TWaylandPlatform::TravelPos() {
+  return Devices ? Devices->Input().Travel() : GetCursorPos();
+}
+
+std::optional<QPoint> TWaylandPlatform::IndicatorPlace() {
+  // Centred, in the lower part of the screen, where on-screen displays of
+  // volume usually appear.
+  const QRect Screen = ScreenRect();
+  return QPoint(Screen.center().x(), Screen.bottom() - Screen.height() / 8);
+}
+
 TPointerState TWaylandPlatform::QueryPointer() {
   TPointerState State;
   State.Pos = Nowhere;
+  if (Devices) {
+    const TDeviceInput& Input = Devices->Input();
+    State.Ctrl = Input.IsDown(VK_CONTROL);
+    State.Shift = Input.IsDown(VK_SHIFT);
+    State.Alt = Input.IsDown(VK_MENU);
+  }
   if (!Connection) return State;
   if (const TLayerSurface* Over = Connection->PointerSurface()) {
     const QPointF Pos = Connection->PointerPos();
@@ -80,4 +115,4 @@ TPointerState TWaylandPlatform::QueryPointer() {
   return State;
 }
 
-TKeySet TWaylandPlatform::QueryKeys() { return {}; }
+TKeySet TWaylandPlatform::QueryKeys() { return Devices ? Devices->Input().Keys() : TKeySet(); }

@@ -171,7 +171,7 @@ class Desk:
 
     # --- processes -------------------------------------------------------
 
-    def launch(self, wait=True, env=None):
+    def launch(self, wait=True, env=None, args=(), stdin=subprocess.DEVNULL):
         """Starts a copy of the program; with wait, until its tray icon docks.
         env: variables to set (None unsets) for the program alone."""
         log = open(os.path.join(self.tmp, "murel-%d.log" % len(self.procs)), "wb")
@@ -180,8 +180,8 @@ class Desk:
             program_env.pop(name, None)
             if value is not None:
                 program_env[name] = value
-        proc = subprocess.Popen([self.program], cwd=self.app_dir, env=program_env,
-                                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        proc = subprocess.Popen([self.program, *args], cwd=self.app_dir, env=program_env,
+                                stdin=stdin, stdout=log, stderr=subprocess.STDOUT)
         log.close()
         self.procs.append(proc)
         if self.proc is None:

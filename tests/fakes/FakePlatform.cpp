@@ -79,10 +79,29 @@ TPointerState TFakePlatform::QueryPointer() {
   TPointerState State;
   State.Pos = Cursor;
   State.LeftDown = LeftDown;
-  State.Ctrl = Keys.test(VK_CONTROL);
-  State.Shift = Keys.test(VK_SHIFT);
-  State.Alt = Keys.test(VK_MENU);
+  const TKeySet Held = QueryKeys();
+  State.Ctrl = Held.test(VK_CONTROL);
+  State.Shift = Held.test(VK_SHIFT);
+  State.Alt = Held.test(VK_MENU);
   return State;
+}
+
+void TFakePlatform::UseDevices(const TDeviceInput* Input, QPoint Place) {
+  Devices = Input;
+  DevicePlace = Place;
+  DevicesChanged();
+}
+
+void TFakePlatform::DevicesChanged() {
+  Changed = true;
+  RawEvent();
+}
+
+QPoint TFakePlatform::TravelPos() { return Devices ? Devices->Travel() : GetCursorPos(); }
+
+std::optional<QPoint> TFakePlatform::IndicatorPlace() {
+  if (!Devices) return std::nullopt;
+  return DevicePlace;
 }
 
 bool TFakePlatform::SnapshotStale() {

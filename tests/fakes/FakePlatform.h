@@ -2,6 +2,7 @@
 // A scripted desktop: the test sets the cursor, the keys, the clock and the
 // screen; the code under test reads them through Platform(). Installed for
 // the fake's lifetime.
+#include "platform/DeviceInput.h"
 #include "platform/Platform.h"
 
 #include <initializer_list>
@@ -33,6 +34,16 @@ class TFakePlatform final : public TPlatform {
   bool RawInputAvailable = true;
   // False: the desktop cannot report warps, as an X server without RECORD.
   bool WarpsAvailable = true;
+  // Keys and pointer travel read from input devices, as on Wayland: the
+  // indicator stands at Place; null returns to the cursor and keys above.
+  void UseDevices(const TDeviceInput* Input, QPoint Place);
+  // The devices changed what they report.
+  void DevicesChanged();
+  QPoint TravelPos() override;
+  std::optional<QPoint> IndicatorPlace() override;
+  // False: keys and pointer are hidden, as on Wayland without the devices.
+  bool SeesInput = true;
+  bool SeesAllInput() const override { return SeesInput; }
   QRect ScreenRect() override { return Screen; }
   QRect WorkArea() override { return Work; }
 
@@ -43,7 +54,7 @@ class TFakePlatform final : public TPlatform {
 
  protected:
   TPointerState QueryPointer() override;
-  TKeySet QueryKeys() override { return Keys; }
+  TKeySet QueryKeys() override { return Devices ? Devices->Keys() : Keys; }
   // A snapshot holds until the script changes something.
   bool SnapshotStale() override;
 
@@ -53,6 +64,8 @@ class TFakePlatform final : public TPlatform {
   // A watch whose end clears the handler it was given.
   static std::unique_ptr<QObject> Watch(std::function<void()>& Slot, std::function<void()> Handler);
   TKeySet Keys;
+  const TDeviceInput* Devices = nullptr;
+  QPoint DevicePlace;
   bool LeftDown = false;
   bool Changed = true;
   std::function<void()> OnRawInput;

@@ -23,8 +23,8 @@ class WaylandDesk(Desk):
         super().__init__(ini, size=SIZE, dbus=dbus, display=display)
         self.env["QT_LOGGING_RULES"] = LOG_RULES
 
-    def launch(self, wait=True, env=None):
-        proc = super().launch(wait=False, env=env)
+    def launch(self, wait=True, env=None, **options):
+        proc = super().launch(wait=False, env=env, **options)
         if wait:
             self.wait_log(proc, "corner pixel at" if "AlwaysShow=1" not in self.read_ini_text()
                           else "panel surface at", "the corner armed or the panel shown")

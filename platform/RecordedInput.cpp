@@ -1,0 +1,77 @@
+#include "platform/RecordedInput.h"
+
+#include "platform/Log.h"
+
+#include <QSocketNotifier>
+
+#include <algorithm>
+
+std::unique_ptr<TRecordedInput> TRecordedInput::Open(const QString& Path) {
+  std::unique_ptr<TRecordedInput> Input(new TRecordedInput);
+  const bool Opened = Path == QLatin1String("-")
+                          ? Input->File.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+                          : (Input->File.setFileName(Path), Input->File.open(QIODevice::ReadOnly));
+  if (!Opened) {
+    qCWarning(lcInput).noquote() << "cannot replay input from" << Path << ":"
+                                 << Input->File.errorString();
+    return nullptr;
+  }
+  Input->Next.setSingleShot(true);
+  Input->Next.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&Input->Next, &QTimer::timeout, Input.get(), [Raw = Input.get()] { Raw->Play(); });
+  Input->Clock.start();
+  if (Input->File.isSequential()) {
+    // A pipe: events are played as they arrive, in the order they come.
+    Input->Notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(Input->File.handle()),
+                                                        QSocketNotifier::Read);
+    QObject::connect(Input->Notifier.get(), &QSocketNotifier::activated, Input.get(),
+                     [Raw = Input.get()] { Raw->Read(); });
+  } else {
+    // A file lists each device's events in turn: play them in time order.
+    Input->Read();
+    std::stable_sort(Input->Pending.begin(), Input->Pending.end(),
+                     [](const TRecordedEvent& A, const TRecordedEvent& B) {
+                       return A.Microseconds < B.Microseconds;
+                     });
+    Input->Play();
+  }
+  qCInfo(lcInput).noquote() << "replaying input from" << Path;
+  return Input;
+}
+
+TRecordedInput::~TRecordedInput() = default;
+
+void TRecordedInput::Read() {
+  const QByteArray Chunk = File.isSequential() ? File.read(64 * 1024) : File.readAll();
+  if (Chunk.isEmpty() && Notifier) {
+    // The writer has gone: what was played stays, keys included.
+    Notifier->setEnabled(false);
+    return;
+  }
+  Partial += Chunk;
+  qsizetype Start = 0;
+  for (qsizetype End; (End = Partial.indexOf('\n', Start)) >= 0; Start = End + 1) {
+    const QByteArray Line = Partial.mid(Start, End - Start);
+    if (const std::optional<TRecordedEvent> Event =
+            ParseRecordedEvent(std::string_view(Line.constData(), static_cast<size_t>(Line.size()))))
+      Pending.push_back(*Event);
+  }
+  Partial.remove(0, Start);
+  if (Notifier) Play();
+}
+
+void TRecordedInput::Play() {
+  bool Changed = false;
+  while (!Pending.empty()) {
+    const TRecordedEvent& Event = Pending.front();
+    if (FirstAt < 0) FirstAt = Event.Microseconds - Clock.elapsed() * 1000;
+    const int64_t DueInMs = (Event.Microseconds - FirstAt) / 1000 - Clock.elapsed();
+    if (DueInMs > 0) {
+      Next.start(static_cast<int>(std::min<int64_t>(DueInMs, 24 * 3600 * 1000)));
+      break;
+    }
+    Changed = ApplyRecordedEvent(FInput, Event) || Changed;
+    Pending.pop_front();
+  }
+  Report(Changed);
+}
