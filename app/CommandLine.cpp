@@ -48,11 +48,10 @@ TCommandLine HandleCommandLine(int argc, char** argv) {
                                    QStringLiteral("Print the version and exit."));
   const QCommandLineOption ReadDevices(
       QStringLiteral("read-input-devices"),
-      QStringLiteral(
-          "Hidden mode on Wayland: read the keyboards and mice directly, since "
-          "the desktop shows them to no program. This needs membership of the "
-          "group \"input\", which lets every program you run read every key "
-          "typed, passwords included. Not needed on X11."));
+      QStringLiteral("Hidden mode on Wayland: read the keyboards and mice directly, since "
+                     "the desktop shows them to no program. This needs membership of the "
+                     "group \"input\", which lets every program you run read every key "
+                     "typed, passwords included. Not needed on X11."));
   const QCommandLineOption Replay(
       QStringLiteral("replay-input"),
       QStringLiteral("Hidden mode on Wayland: play back a recording of the input devices "

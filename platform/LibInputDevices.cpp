@@ -15,24 +15,24 @@
 
 namespace {
 
-#define MUREL_LIBINPUT_FUNCTIONS(F)                   \
-  F(libinput_udev_create_context)                     \
-  F(libinput_udev_assign_seat)                        \
-  F(libinput_log_set_handler)                         \
-  F(libinput_log_set_priority)                        \
-  F(libinput_get_fd)                                  \
-  F(libinput_dispatch)                                \
-  F(libinput_get_event)                               \
-  F(libinput_event_get_type)                          \
-  F(libinput_event_get_device)                        \
-  F(libinput_event_destroy)                           \
-  F(libinput_device_has_capability)                   \
-  F(libinput_event_get_keyboard_event)                \
-  F(libinput_event_keyboard_get_key)                  \
-  F(libinput_event_keyboard_get_key_state)            \
-  F(libinput_event_get_pointer_event)                 \
-  F(libinput_event_pointer_get_dx)                    \
-  F(libinput_event_pointer_get_dy)                    \
+#define MUREL_LIBINPUT_FUNCTIONS(F)                    \
+  F(libinput_udev_create_context)                      \
+  F(libinput_udev_assign_seat)                         \
+  F(libinput_log_set_handler)                          \
+  F(libinput_log_set_priority)                         \
+  F(libinput_get_fd)                                   \
+  F(libinput_dispatch)                                 \
+  F(libinput_get_event)                                \
+  F(libinput_event_get_type)                           \
+  F(libinput_event_get_device)                         \
+  F(libinput_event_destroy)                            \
+  F(libinput_device_has_capability)                    \
+  F(libinput_event_get_keyboard_event)                 \
+  F(libinput_event_keyboard_get_key)                   \
+  F(libinput_event_keyboard_get_key_state)             \
+  F(libinput_event_get_pointer_event)                  \
+  F(libinput_event_pointer_get_dx)                     \
+  F(libinput_event_pointer_get_dy)                     \
   F(libinput_event_pointer_get_absolute_x_transformed) \
   F(libinput_event_pointer_get_absolute_y_transformed) \
   F(libinput_unref)
@@ -115,8 +115,8 @@ std::unique_ptr<TLibInputDevices> TLibInputDevices::Open(QSize Screen) {
   std::unique_ptr<TLibInputDevices> Devices(new TLibInputDevices(Screen));
   udev* Udev = Lib().udev_new();
   if (Udev) {
-    Devices->Context = Lib().libinput_udev_create_context(&TLibInputCallbacks::Interface,
-                                                         Devices.get(), Udev);
+    Devices->Context =
+        Lib().libinput_udev_create_context(&TLibInputCallbacks::Interface, Devices.get(), Udev);
     // The context holds its own reference.
     Lib().udev_unref(Udev);
   }
@@ -126,8 +126,8 @@ std::unique_ptr<TLibInputDevices> TLibInputDevices::Open(QSize Screen) {
   }
   Lib().libinput_log_set_handler(Devices->Context, &TLibInputCallbacks::Log);
   Lib().libinput_log_set_priority(Devices->Context, LIBINPUT_LOG_PRIORITY_INFO);
-  const QByteArray Seat = qEnvironmentVariableIsEmpty("XDG_SEAT") ? QByteArray("seat0")
-                                                                   : qgetenv("XDG_SEAT");
+  const QByteArray Seat =
+      qEnvironmentVariableIsEmpty("XDG_SEAT") ? QByteArray("seat0") : qgetenv("XDG_SEAT");
   if (Lib().libinput_udev_assign_seat(Devices->Context, Seat.constData()) != 0) {
     qCWarning(lcInput).noquote() << "Hidden mode cannot read the input devices of" << Seat
                                  << ": libinput could not list them (is udev running?).";
@@ -145,12 +145,12 @@ std::unique_ptr<TLibInputDevices> TLibInputDevices::Open(QSize Screen) {
              "then read every key typed on this machine, passwords included. Without it, hidden "
              "mode stays off; the rest of Murel works as before.";
     else if (Devices->OpenError)
-      qCWarning(lcInput).noquote() << "Hidden mode cannot read the keyboards:"
-                                   << Devices->RefusedPath << ":"
-                                   << std::strerror(Devices->OpenError);
+      qCWarning(lcInput).noquote()
+          << "Hidden mode cannot read the keyboards:" << Devices->RefusedPath << ":"
+          << std::strerror(Devices->OpenError);
     else
-      qCWarning(lcInput).noquote() << "Hidden mode found no keyboard on" << Seat
-                                   << "to read; it stays off.";
+      qCWarning(lcInput).noquote()
+          << "Hidden mode found no keyboard on" << Seat << "to read; it stays off.";
     return nullptr;
   }
   qCInfo(lcInput) << "reading" << Devices->Keyboards << "keyboards and" << Devices->Pointers
@@ -182,16 +182,15 @@ void TLibInputDevices::Read() {
         libinput_device* Device = L.libinput_event_get_device(Event);
         if (L.libinput_device_has_capability(Device, LIBINPUT_DEVICE_CAP_KEYBOARD))
           Keyboards += Step;
-        if (L.libinput_device_has_capability(Device, LIBINPUT_DEVICE_CAP_POINTER))
-          Pointers += Step;
+        if (L.libinput_device_has_capability(Device, LIBINPUT_DEVICE_CAP_POINTER)) Pointers += Step;
         // libinput lets go of a removed device's keys with events of their own.
         break;
       }
       case LIBINPUT_EVENT_KEYBOARD_KEY: {
         libinput_event_keyboard* Key = L.libinput_event_get_keyboard_event(Event);
-        Changed = FInput.Key(L.libinput_event_keyboard_get_key(Key),
-                             L.libinput_event_keyboard_get_key_state(Key) ==
-                                 LIBINPUT_KEY_STATE_PRESSED) ||
+        Changed = FInput.Key(
+                      L.libinput_event_keyboard_get_key(Key),
+                      L.libinput_event_keyboard_get_key_state(Key) == LIBINPUT_KEY_STATE_PRESSED) ||
                   Changed;
         break;
       }
@@ -205,11 +204,10 @@ void TLibInputDevices::Read() {
       }
       case LIBINPUT_EVENT_POINTER_MOTION_ABSOLUTE: {
         libinput_event_pointer* Motion = L.libinput_event_get_pointer_event(Event);
-        const QPointF Pos(
-            L.libinput_event_pointer_get_absolute_x_transformed(
-                Motion, static_cast<uint32_t>(Screen.width())),
-            L.libinput_event_pointer_get_absolute_y_transformed(
-                Motion, static_cast<uint32_t>(Screen.height())));
+        const QPointF Pos(L.libinput_event_pointer_get_absolute_x_transformed(
+                              Motion, static_cast<uint32_t>(Screen.width())),
+                          L.libinput_event_pointer_get_absolute_y_transformed(
+                              Motion, static_cast<uint32_t>(Screen.height())));
         Changed = FInput.MoveTo(Pos) || Changed;
         break;
       }

@@ -8,9 +8,10 @@
 
 std::unique_ptr<TRecordedInput> TRecordedInput::Open(const QString& Path) {
   std::unique_ptr<TRecordedInput> Input(new TRecordedInput);
-  const bool Opened = Path == QLatin1String("-")
-                          ? Input->File.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
-                          : (Input->File.setFileName(Path), Input->File.open(QIODevice::ReadOnly));
+  const bool Opened =
+      Path == QLatin1String("-")
+          ? Input->File.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+          : (Input->File.setFileName(Path), Input->File.open(QIODevice::ReadOnly));
   if (!Opened) {
     qCWarning(lcInput).noquote() << "cannot replay input from" << Path << ":"
                                  << Input->File.errorString();
@@ -18,7 +19,8 @@ std::unique_ptr<TRecordedInput> TRecordedInput::Open(const QString& Path) {
   }
   Input->Next.setSingleShot(true);
   Input->Next.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&Input->Next, &QTimer::timeout, Input.get(), [Raw = Input.get()] { Raw->Play(); });
+  QObject::connect(&Input->Next, &QTimer::timeout, Input.get(),
+                   [Raw = Input.get()] { Raw->Play(); });
   Input->Clock.start();
   if (Input->File.isSequential()) {
     // A pipe: events are played as they arrive, in the order they come.
@@ -52,8 +54,8 @@ void TRecordedInput::Read() {
   qsizetype Start = 0;
   for (qsizetype End; (End = Partial.indexOf('\n', Start)) >= 0; Start = End + 1) {
     const QByteArray Line = Partial.mid(Start, End - Start);
-    if (const std::optional<TRecordedEvent> Event =
-            ParseRecordedEvent(std::string_view(Line.constData(), static_cast<size_t>(Line.size()))))
+    if (const std::optional<TRecordedEvent> Event = ParseRecordedEvent(
+            std::string_view(Line.constData(), static_cast<size_t>(Line.size()))))
       Pending.push_back(*Event);
   }
   Partial.remove(0, Start);

@@ -65,7 +65,7 @@ TEST(DeviceInput, KeysCountEveryDeviceAndOnlyWhatHiddenModeUsesIsKept) {
     uint32_t Code;
     int Virtual;
   } Keys[] = {{KEY_RIGHTSHIFT, VK_SHIFT}, {KEY_RIGHTALT, VK_MENU}, {KEY_UP, VK_UP},
-              {KEY_DOWN, VK_DOWN},        {KEY_M, VK_M},          {KEY_KPMINUS, VK_SUBTRACT}};
+              {KEY_DOWN, VK_DOWN},        {KEY_M, VK_M},           {KEY_KPMINUS, VK_SUBTRACT}};
   for (const auto& Key : Keys) {
     Input.Key(Key.Code, true);
     EXPECT_TRUE(Input.IsDown(Key.Virtual)) << Key.Code;
@@ -94,9 +94,8 @@ class Replay {
       if (auto Event = ParseRecordedEvent({Line.constData(), static_cast<size_t>(Line.size())}))
         Events.push_back(*Event);
     }
-    std::stable_sort(Events.begin(), Events.end(), [](const auto& A, const auto& B) {
-      return A.Microseconds < B.Microseconds;
-    });
+    std::stable_sort(Events.begin(), Events.end(),
+                     [](const auto& A, const auto& B) { return A.Microseconds < B.Microseconds; });
   }
   template <typename TickFn>
   void Until(int64_t Milliseconds, TFakePlatform& Desk, TickFn Tick) {
