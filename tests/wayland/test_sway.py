@@ -127,6 +127,62 @@ class SwayCornerTest(WaylandTest):
             client.wait(5)
 
 
+class SwayHiddenModeTest(WaylandTest):
+    # The indicator's bottom centre on a 1280 x 800 output, and its size.
+    INDICATOR = (640 - 16, 700 - 18, 32, 18)
+
+    def test_replayed_devices_drive_hidden_mode_with_the_indicator_at_its_place(self):
+        desk = self.wayland_desk(ini_text(HideMode=1), launch=False)
+        desk.set_volume(50)
+        desk.set_mute(False)
+        proc = desk.launch(args=["--replay-input", "-"], stdin=subprocess.PIPE)
+        self.addCleanup(proc.stdin.close)
+
+        def events(*lines):
+            """Kernel events (type, code, value), played as they arrive."""
+            for event in lines:
+                proc.stdin.write(b"- [0, 0, %d, %d, %d]\n" % event)
+            proc.stdin.flush()
+
+        ctrl, m, x, y = (1, 29), (1, 50), (2, 0), (2, 1)
+        events(x + (40,))
+        time.sleep(0.3)
+        self.assertFalse(self.panel_at(desk, self.INDICATOR), "shown without Ctrl")
+
+        events(ctrl + (1,))
+        wait_until(lambda: self.panel_at(desk, self.INDICATOR), 5, "the indicator at its place")
+        events(x + (13,), x + (12,))
+        self.wait_volume(desk, 52, "25 px to the right")
+        events(y + (60,))
+        time.sleep(0.3)
+        self.assertEqual(desk.volume(), 52, "moved on the other axis")
+        # Held across ticks, as a finger does.
+        events(m + (1,))
+        wait_until(desk.muted, 5, "mute from M")
+        events(m + (0,))
+
+        events(ctrl + (0,))
+        wait_until(lambda: not self.panel_at(desk, self.INDICATOR), 5, "the indicator hidden")
+        events(x + (30,))
+        time.sleep(0.3)
+        self.assertEqual(desk.volume(), 52, "moved after Ctrl was let go")
+
+    def test_without_readable_devices_the_user_learns_why_and_how(self):
+        desk = self.wayland_desk(ini_text(HideMode=1), launch=False)
+        proc = desk.launch()
+        desk.wait_log(proc, "--read-input-devices", "the hint how to let hidden mode see")
+        proc.terminate()
+        self.assertEqual(proc.wait(10), 0)
+
+        # No devices here (nor udev): the reason is given, the rest goes on.
+        proc = desk.launch(args=["--read-input-devices"])
+        desk.wait_log(proc, "Hidden mode", "why the devices cannot be read")
+        self.assertIn("Hidden mode", desk.log(proc))
+        self.assertIsNone(proc.poll())
+        desk.mousemove(0, 0)
+        self.assertPanelShownAt(desk, (0, 0) + PANEL)
+
+
 class SwayTrayTest(WaylandTest):
     HOST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "notifier_host.py")
 
