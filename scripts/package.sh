@@ -71,6 +71,7 @@ Maintainer: Murel developers <murel@example.org>
 Installed-Size: $(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 Depends: $depends
 Recommends: libasound2-plugins, fonts-ipafont-gothic | fonts-noto-cjk
+Suggests: libinput10
 Section: sound
 Priority: optional
 Description: set the master volume by moving the mouse
