@@ -75,12 +75,12 @@ Suggests: libinput10
 Section: sound
 Priority: optional
 Description: set the master volume by moving the mouse
- Murel lives in the system tray of an X11 desktop and sets the master
- playback volume without a click. Rest the cursor on the top-left pixel of
- the screen and a small panel opens there: the cursor's position over its
- meter sets the volume, the wheel steps it, and moving onto the check box
- toggles mute. In hidden mode, Ctrl and a mouse movement change the volume
- anywhere. The panel's look can be replaced by a skin.
+ Murel lives in the system tray of an X11 or Wayland desktop and sets the
+ master playback volume without a click. Rest the cursor on the top-left
+ pixel of the screen and a small panel opens there: the cursor's position
+ over its meter sets the volume, the wheel steps it, and moving onto the
+ check box toggles mute. In hidden mode, Ctrl and a mouse movement change
+ the volume anywhere. The panel's look can be replaced by a skin.
 CONTROL
 (cd "$stage" && find usr -type f | LC_ALL=C sort | xargs -d '\n' md5sum >DEBIAN/md5sums)
 find "$stage" -type d -exec chmod 0755 {} +
