@@ -5,6 +5,13 @@
 #include <charconv>
 #include <cmath>
 
+TDeviceInput::TDeviceInput() : KeyMap(UsKeyMap()) {}
+
+void TDeviceInput::SetKeyMap(TKeyMap Map) {
+  KeyMap = std::move(Map);
+  Held.clear();
+}
+
 bool TDeviceInput::Key(uint32_t Code, bool Pressed) {
   const int Virtual = VirtualKeyOf(Code);
   if (!Virtual) return false;
@@ -41,28 +48,22 @@ QPoint TDeviceInput::Travel() const {
   return {static_cast<int>(std::lround(Position.x())), static_cast<int>(std::lround(Position.y()))};
 }
 
-int TDeviceInput::VirtualKeyOf(uint32_t Code) {
-  switch (Code) {
-    case KEY_LEFTCTRL:
-    case KEY_RIGHTCTRL:
-      return VK_CONTROL;
-    case KEY_LEFTSHIFT:
-    case KEY_RIGHTSHIFT:
-      return VK_SHIFT;
-    case KEY_LEFTALT:
-    case KEY_RIGHTALT:
-      return VK_MENU;
-    case KEY_UP:
-      return VK_UP;
-    case KEY_DOWN:
-      return VK_DOWN;
-    case KEY_M:
-      return VK_M;
-    case KEY_KPMINUS:
-      return VK_SUBTRACT;
-    default:
-      return 0;
-  }
+int TDeviceInput::VirtualKeyOf(uint32_t Code) const {
+  const auto It = KeyMap.find(Code);
+  return It == KeyMap.end() ? 0 : It->second;
+}
+
+TKeyMap TDeviceInput::UsKeyMap() {
+  return {{KEY_LEFTCTRL, VK_CONTROL},
+          {KEY_RIGHTCTRL, VK_CONTROL},
+          {KEY_LEFTSHIFT, VK_SHIFT},
+          {KEY_RIGHTSHIFT, VK_SHIFT},
+          {KEY_LEFTALT, VK_MENU},
+          {KEY_RIGHTALT, VK_MENU},
+          {KEY_UP, VK_UP},
+          {KEY_DOWN, VK_DOWN},
+          {KEY_M, VK_M},
+          {KEY_KPMINUS, VK_SUBTRACT}};
 }
 
 namespace {

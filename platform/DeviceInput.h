@@ -12,8 +12,16 @@
 #include <optional>
 #include <string_view>
 
+// Which virtual key each device key (evdev code) stands for.
+using TKeyMap = std::map<uint32_t, int>;
+
 class TDeviceInput {
  public:
+  TDeviceInput();
+  // The keys as the desktop's keyboard layout has them; until then those of
+  // a US layout. Keys held go up: they were counted under the old map.
+  void SetKeyMap(TKeyMap Map);
+
   // Each returns true when hidden mode may need to look: a key it uses went
   // down or up, or the pointer moved while Ctrl is held.
   //
@@ -37,9 +45,13 @@ class TDeviceInput {
   QPoint Travel() const;
 
   // The virtual key a device's key stands for; 0 when it is none we keep.
-  static int VirtualKeyOf(uint32_t Code);
+  int VirtualKeyOf(uint32_t Code) const;
+  // Ctrl, Shift, Alt, the arrows up and down, M and the keypad's minus
+  // where a US layout has them.
+  static TKeyMap UsKeyMap();
 
  private:
+  TKeyMap KeyMap;
   std::map<int, int> Held;  // virtual key → devices holding it
   QPointF Position;
 };

@@ -20,6 +20,7 @@ class TInputDevices : public QObject {
   static std::unique_ptr<TInputDevices> Open(const QString& Recording, QSize Screen);
 
   const TDeviceInput& Input() const { return FInput; }
+  void SetKeyMap(TKeyMap Map) { FInput.SetKeyMap(std::move(Map)); }
   // Called after every change hidden mode may need to see: a key it uses,
   // or motion while Ctrl is held.
   void SetListener(std::function<void()> Listener) { OnChange = std::move(Listener); }

@@ -6,6 +6,8 @@
 
 #include <QSocketNotifier>
 #include <linux/input-event-codes.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 
@@ -32,6 +34,18 @@ struct TWaylandListeners {
   }
   static void SeatName(void*, wl_seat*, const char*) {}
   static constexpr wl_seat_listener Seat{Capabilities, SeatName};
+
+  // Only the keymap: our surfaces never take the keyboard.
+  static void Keymap(void* Data, wl_keyboard*, uint32_t Format, int32_t Fd, uint32_t Size) {
+    Of(Data)->KeymapArrived(Format, Fd, Size);
+  }
+  static void KeyEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
+  static void KeyLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
+  static void Key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+  static void Modifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+  static void RepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
+  static constexpr wl_keyboard_listener Keyboard{Keymap, KeyEnter,  KeyLeave,
+                                                 Key,    Modifiers, RepeatInfo};
 
   static void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t,
                              const char*, const char*, int32_t) {}
@@ -83,6 +97,13 @@ void ReleasePointer(wl_pointer* Pointer) {
   else
     wl_pointer_destroy(Pointer);
 }
+void ReleaseKeyboard(wl_keyboard* Keyboard) {
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(Keyboard)) >=
+      WL_KEYBOARD_RELEASE_SINCE_VERSION)
+    wl_keyboard_release(Keyboard);
+  else
+    wl_keyboard_destroy(Keyboard);
+}
 }  // namespace
 
 std::unique_ptr<TWaylandConnection> TWaylandConnection::Connect() {
@@ -114,6 +135,7 @@ TWaylandConnection::~TWaylandConnection() {
   if (CursorSurface) wl_surface_destroy(CursorSurface);
   if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
   if (Pointer) ReleasePointer(Pointer);
+  if (Keyboard) ReleaseKeyboard(Keyboard);
   if (Seat) wl_seat_destroy(Seat);
   if (FOutput) wl_output_destroy(FOutput);
   if (LayerShell) zwlr_layer_shell_v1_destroy(LayerShell);
@@ -157,7 +179,36 @@ void TWaylandConnection::RemoveGlobal(uint32_t Name) {
   FOutputScale = 1;
 }
 
-void TWaylandConnection::SeatCapabilities(uint32_t Capabilities) {
+void TWaylandConnection::WatchKeymap(std::function<void(const QByteArray&)> Listener) {
+  OnKeymap = std::move(Listener);
+  SeatCapabilities(Capabilities);
+  Flush();
+}
+
+void TWaylandConnection::KeymapArrived(uint32_t Format, int Fd, uint32_t Size) {
+  QByteArray Text;
+  if (Format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && Size > 0) {
+    void* Mapped = mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, Fd, 0);
+    if (Mapped != MAP_FAILED) {
+      // The text ends with its terminating zero.
+      Text = QByteArray(static_cast<const char*>(Mapped), static_cast<qsizetype>(Size) - 1);
+      munmap(Mapped, Size);
+    }
+  }
+  close(Fd);
+  if (!Text.isEmpty() && OnKeymap) OnKeymap(Text);
+}
+
+void TWaylandConnection::SeatCapabilities(uint32_t NewCapabilities) {
+  Capabilities = NewCapabilities;
+  const bool HasKeyboard = Capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
+  if (HasKeyboard && OnKeymap && !Keyboard) {
+    Keyboard = wl_seat_get_keyboard(Seat);
+    wl_keyboard_add_listener(Keyboard, &TWaylandListeners::Keyboard, this);
+  } else if (!HasKeyboard && Keyboard) {
+    ReleaseKeyboard(Keyboard);
+    Keyboard = nullptr;
+  }
   const bool HasPointer = Capabilities & WL_SEAT_CAPABILITY_POINTER;
   if (HasPointer && !Pointer) {
     Pointer = wl_seat_get_pointer(Seat);

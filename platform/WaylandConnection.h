@@ -3,6 +3,7 @@
 // window no layer-shell role, and only layer surfaces can sit in a screen
 // corner above every window. It is read on the GUI thread through a socket
 // notifier, so every callback here runs between Qt's own events.
+#include <QByteArray>
 #include <QObject>
 #include <QPointF>
 
@@ -16,6 +17,7 @@ struct wl_compositor;
 struct wl_cursor;
 struct wl_cursor_theme;
 struct wl_display;
+struct wl_keyboard;
 struct wl_output;
 struct wl_pointer;
 struct wl_registry;
@@ -49,6 +51,9 @@ class TWaylandConnection : public QObject {
   // handled it. One listener per caller; removing it with the returned key.
   int AddInputListener(std::function<void()> Listener);
   void RemoveInputListener(int Key);
+  // Hands the seat's keymap (xkb's text form) to Listener, now if the seat
+  // has a keyboard and again whenever the keymap changes.
+  void WatchKeymap(std::function<void(const QByteArray&)> Listener);
 
   // For the surfaces.
   wl_compositor* Compositor() const { return FCompositor; }
@@ -67,6 +72,7 @@ class TWaylandConnection : public QObject {
   void BindGlobal(wl_registry* Registry, uint32_t Name, const char* Interface, uint32_t Version);
   void RemoveGlobal(uint32_t Name);
   void SeatCapabilities(uint32_t Capabilities);
+  void KeymapArrived(uint32_t Format, int Fd, uint32_t Size);
   void PointerEnter(uint32_t Serial, wl_surface* Surface, QPointF Pos);
   void PointerLeave(wl_surface* Surface);
   void PointerMotion(QPointF Pos);
@@ -84,6 +90,9 @@ class TWaylandConnection : public QObject {
   wl_shm* FShm = nullptr;
   wl_seat* Seat = nullptr;
   wl_pointer* Pointer = nullptr;
+  wl_keyboard* Keyboard = nullptr;
+  uint32_t Capabilities = 0;
+  std::function<void(const QByteArray&)> OnKeymap;
   wl_output* FOutput = nullptr;
   zwlr_layer_shell_v1* LayerShell = nullptr;
   uint32_t OutputName = 0;

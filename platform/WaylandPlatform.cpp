@@ -4,6 +4,7 @@
 #include "platform/LayerSurface.h"
 #include "platform/Log.h"
 #include "platform/WaylandConnection.h"
+#include "platform/XkbKeyMap.h"
 
 namespace {
 
@@ -77,7 +78,20 @@ std::unique_ptr<TFormSurface> TWaylandPlatform::CreateFormSurface(QWidget* Form)
 
 void TWaylandPlatform::ReadInputDevices(const QString& Recording) {
   Devices = TInputDevices::Open(Recording, ScreenRect().size());
-  if (Devices) Devices->SetListener([this] { DevicesChanged(); });
+  if (!Devices) return;
+  Devices->SetListener([this] { DevicesChanged(); });
+  // The devices send keys by their place; which one is M, or a Ctrl, is the
+  // desktop's layout's to say.
+  if (Connection)
+    Connection->WatchKeymap([this](const QByteArray& Text) {
+      if (std::optional<TKeyMap> Map = KeyMapFromText(Text)) {
+        Devices->SetKeyMap(std::move(*Map));
+        DevicesChanged();
+      } else {
+        qCWarning(lcInput) << "the desktop's keymap does not compile: hidden mode keeps the keys "
+                              "of a US layout";
+      }
+    });
 }
 
 void TWaylandPlatform::DevicesChanged() {

@@ -9,8 +9,9 @@ PACKAGES=(
   # Wayland: the client library, its protocol scanner and descriptions, Qt's
   # Wayland platform
   libwayland-dev wayland-protocols qt6-wayland
-  # hidden mode on Wayland reads the input devices: libinput (opened at run time)
-  libinput-dev
+  # hidden mode on Wayland reads the input devices (libinput, opened at run
+  # time) and the desktop's keymap
+  libinput-dev libxkbcommon-dev
   # tests, benchmarks and the format check
   libgtest-dev libbenchmark-dev python3 clang-format-14
   # fuzzing: Debian's default clang and the sanitizer and libFuzzer runtime

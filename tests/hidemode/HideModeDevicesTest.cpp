@@ -2,8 +2,10 @@
 // reading recordings of them, the key and travel state, and a recorded
 // session driving the panel, with the indicator at its fixed place.
 #include "hidemode/HideModeFixture.h"
+#include "platform/XkbKeyMap.h"
 
 #include <QFile>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <linux/input-event-codes.h>
@@ -78,6 +80,44 @@ TEST(DeviceInput, KeysCountEveryDeviceAndOnlyWhatHiddenModeUsesIsKept) {
   EXPECT_EQ(Input.Travel(), QPoint(4, -3));
   EXPECT_TRUE(Input.MoveTo({100.5, 20}));
   EXPECT_EQ(Input.Travel(), QPoint(101, 20));
+}
+
+// The keys that count follow the desktop's layout, as on X11: M where the
+// layout has it, Caps Lock when it has been made a Ctrl.
+TEST(DeviceInput, TheDesktopsLayoutSaysWhichKeysCount) {
+  const std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> Context(
+      xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES), xkb_context_unref);
+  const struct {
+    const char *Layout, *Options;
+    uint32_t Code;
+    int Virtual;  // 0: not kept
+  } Cases[] = {
+      {"us", "", KEY_M, VK_M},
+      {"us", "", KEY_CAPSLOCK, 0},
+      {"fr", "", KEY_SEMICOLON, VK_M},
+      {"fr", "", KEY_M, 0},
+      {"fr", "", KEY_LEFTCTRL, VK_CONTROL},
+      {"us", "ctrl:nocaps", KEY_CAPSLOCK, VK_CONTROL},
+      {"de", "", KEY_DOWN, VK_DOWN},
+      {"de", "", KEY_KPMINUS, VK_SUBTRACT},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(testing::Message() << Case.Layout << " " << Case.Options << ", key " << Case.Code);
+    const xkb_rule_names Names{"evdev", "pc105", Case.Layout, "", Case.Options};
+    const std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> Keymap(
+        xkb_keymap_new_from_names(Context.get(), &Names, XKB_KEYMAP_COMPILE_NO_FLAGS),
+        xkb_keymap_unref);
+    ASSERT_TRUE(Keymap);
+    // As a compositor sends it: the keymap's text.
+    const std::unique_ptr<char, decltype(&free)> Text(
+        xkb_keymap_get_as_string(Keymap.get(), XKB_KEYMAP_FORMAT_TEXT_V1), free);
+    const std::optional<TKeyMap> Map = KeyMapFromText(QByteArray(Text.get()));
+    ASSERT_TRUE(Map);
+    TDeviceInput Input;
+    Input.SetKeyMap(*Map);
+    EXPECT_EQ(Input.VirtualKeyOf(Case.Code), Case.Virtual);
+  }
+  EXPECT_FALSE(KeyMapFromText("xkb_keymap { nonsense"));
 }
 
 using HideModeDevices = HideModeFixture;
