@@ -5,12 +5,14 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 std::unique_ptr<TRecordedInput> TRecordedInput::Open(const QString& Path) {
   std::unique_ptr<TRecordedInput> Input(new TRecordedInput);
   const bool Opened =
       Path == QLatin1String("-")
-          ? Input->File.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+          ? Input->File.open(STDIN_FILENO, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
           : (Input->File.setFileName(Path), Input->File.open(QIODevice::ReadOnly));
   if (!Opened) {
     qCWarning(lcInput).noquote() << "cannot replay input from" << Path << ":"
@@ -35,7 +37,8 @@ std::unique_ptr<TRecordedInput> TRecordedInput::Open(const QString& Path) {
                      [](const TRecordedEvent& A, const TRecordedEvent& B) {
                        return A.Microseconds < B.Microseconds;
                      });
-    Input->Play();
+    // From the event loop, once whoever listens has been told to.
+    Input->Next.start(0);
   }
   qCInfo(lcInput).noquote() << "replaying input from" << Path;
   return Input;
@@ -44,13 +47,20 @@ std::unique_ptr<TRecordedInput> TRecordedInput::Open(const QString& Path) {
 TRecordedInput::~TRecordedInput() = default;
 
 void TRecordedInput::Read() {
-  const QByteArray Chunk = File.isSequential() ? File.read(64 * 1024) : File.readAll();
-  if (Chunk.isEmpty() && Notifier) {
-    // The writer has gone: what was played stays, keys included.
-    Notifier->setEnabled(false);
-    return;
+  if (!Notifier) {
+    Partial = File.readAll() + '\n';
+  } else {
+    // What the pipe holds now, without waiting for more.
+    char Chunk[4096];
+    const ssize_t Got = ::read(File.handle(), Chunk, sizeof Chunk);
+    if (Got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (Got <= 0) {
+      // The writer has gone: what was played stays, keys included.
+      Notifier->setEnabled(false);
+      return;
+    }
+    Partial.append(Chunk, Got);
   }
-  Partial += Chunk;
   qsizetype Start = 0;
   for (qsizetype End; (End = Partial.indexOf('\n', Start)) >= 0; Start = End + 1) {
     const QByteArray Line = Partial.mid(Start, End - Start);
@@ -59,6 +69,8 @@ void TRecordedInput::Read() {
       Pending.push_back(*Event);
   }
   Partial.remove(0, Start);
+  // No event is that long: this is not a recording.
+  if (Partial.size() > 4096) Partial.clear();
   if (Notifier) Play();
 }
 
