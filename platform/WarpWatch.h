@@ -20,9 +20,10 @@ class TWarpWatch : public QObject {
  private:
   TWarpWatch(void* Control, void* Data, unsigned long Context, std::function<void()> OnWarp);
   void Drain();
-  void* Control;  // Display*: creates and ends the recording
-  void* Data;     // Display*: carries the recorded requests
+  void* Control;  // xcb_connection_t*: creates and ends the recording
+  void* Data;     // xcb_connection_t*: carries the recorded requests
   unsigned long Context;
+  unsigned Sequence = 0;  // of the request whose replies carry them
   std::function<void()> OnWarp;
   bool Warped = false;
   QSocketNotifier* Notifier = nullptr;
