@@ -12,14 +12,6 @@
 
 namespace {
 
-// A request of RECORD that names only the context.
-void SendContextRequest(xcb_connection_t* Connection, uint8_t Minor, uint32_t Context) {
-  xRecordEnableContextReq Request = {};
-  Request.recordReqType = Minor;
-  Request.context = Context;
-  SendExtensionRequest(Connection, RecordExtension, &Request, sizeof Request, false);
-}
-
 // Creates the recording context; 0 when the server refuses it (a server
 // may restrict RECORD).
 uint32_t CreateContext(xcb_connection_t* Connection) {
@@ -57,16 +49,15 @@ uint32_t CreateContext(xcb_connection_t* Connection) {
 }  // namespace
 
 std::unique_ptr<TWarpWatch> TWarpWatch::Create(std::function<void()> OnWarp) {
-  xcb_connection_t* Control = xcb_connect(nullptr, nullptr);
+  // One connection makes the context and then carries what it records; the
+  // server frees the context when the connection closes.
+  xcb_connection_t* Connection = xcb_connect(nullptr, nullptr);
   const xcb_query_extension_reply_t* Record =
-      xcb_connection_has_error(Control) ? nullptr
-                                        : xcb_get_extension_data(Control, &RecordExtension);
-  const uint32_t Context = Record && Record->present ? CreateContext(Control) : 0;
-  xcb_connection_t* Data = Context ? xcb_connect(nullptr, nullptr) : nullptr;
-  if (!Data || xcb_connection_has_error(Data)) {
-    // The server frees the context with the connection that made it.
-    if (Data) xcb_disconnect(Data);
-    xcb_disconnect(Control);
+      xcb_connection_has_error(Connection) ? nullptr
+                                           : xcb_get_extension_data(Connection, &RecordExtension);
+  const uint32_t Context = Record && Record->present ? CreateContext(Connection) : 0;
+  if (!Context) {
+    xcb_disconnect(Connection);
     return nullptr;
   }
   // Its replies carry the recorded requests for as long as it is enabled.
@@ -74,37 +65,26 @@ std::unique_ptr<TWarpWatch> TWarpWatch::Create(std::function<void()> OnWarp) {
   Enable.recordReqType = X_RecordEnableContext;
   Enable.context = Context;
   const unsigned Sequence =
-      SendExtensionRequest(Data, RecordExtension, &Enable, sizeof Enable, true);
-  xcb_flush(Data);
-  std::unique_ptr<TWarpWatch> Watch(new TWarpWatch(Control, Data, Context, std::move(OnWarp)));
-  Watch->Sequence = Sequence;
+      SendExtensionRequest(Connection, RecordExtension, &Enable, sizeof Enable, true);
+  xcb_flush(Connection);
+  std::unique_ptr<TWarpWatch> Watch(new TWarpWatch(Connection, Sequence, std::move(OnWarp)));
   Watch->Notifier =
-      new QSocketNotifier(xcb_get_file_descriptor(Data), QSocketNotifier::Read, Watch.get());
+      new QSocketNotifier(xcb_get_file_descriptor(Connection), QSocketNotifier::Read, Watch.get());
   connect(Watch->Notifier, &QSocketNotifier::activated, Watch.get(), &TWarpWatch::Drain);
   Watch->Drain();
   return Watch;
 }
 
-TWarpWatch::TWarpWatch(void* ControlConnection, void* DataConnection, unsigned long RecordContext,
-                       std::function<void()> Handler)
-    : Control(ControlConnection),
-      Data(DataConnection),
-      Context(RecordContext),
-      OnWarp(std::move(Handler)) {}
+TWarpWatch::TWarpWatch(void* Connection, unsigned Sequence, std::function<void()> Handler)
+    : Connection(Connection), Sequence(Sequence), OnWarp(std::move(Handler)) {}
 
 TWarpWatch::~TWarpWatch() {
   delete Notifier;
-  auto* Conn = static_cast<xcb_connection_t*>(Control);
-  SendContextRequest(Conn, X_RecordDisableContext, static_cast<uint32_t>(Context));
-  SendContextRequest(Conn, X_RecordFreeContext, static_cast<uint32_t>(Context));
-  // A round trip: both are done before the connections close.
-  free(xcb_get_input_focus_reply(Conn, xcb_get_input_focus(Conn), nullptr));
-  xcb_disconnect(static_cast<xcb_connection_t*>(Data));
-  xcb_disconnect(Conn);
+  xcb_disconnect(static_cast<xcb_connection_t*>(Connection));
 }
 
 void TWarpWatch::Drain() {
-  auto* Conn = static_cast<xcb_connection_t*>(Data);
+  auto* Conn = static_cast<xcb_connection_t*>(Connection);
   void* Reply = nullptr;
   while (xcb_poll_for_reply(Conn, Sequence, &Reply, nullptr) && Reply) {
     if (static_cast<xRecordEnableContextReply*>(Reply)->category == XRecordFromClient)
