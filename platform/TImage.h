@@ -14,10 +14,11 @@
 class TPicture {
  public:
   TPicture() = default;
-  TPicture(const QImage& Image);  // NOLINT: an image is a picture drawn already
+  TPicture(const QImage& Image);  // implicit: an image is a picture drawn already
   TPicture(QSize Size, std::function<QImage()> Draw);
   QSize Size() const;
   const QImage& Image() const;
+  bool Drawn() const { return D && !D->Draw; }
 
  private:
   struct TDrawing {
