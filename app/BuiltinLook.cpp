@@ -18,7 +18,8 @@ int Mix(int From, int To, int Step, int Steps) { return From + (To - From) * Ste
 }  // namespace
 
 QImage BuiltinBackground() {
-  constexpr int Width = 256, Height = 78, Band = 30;
+  constexpr int Width = BuiltinBackgroundSize.width(), Height = BuiltinBackgroundSize.height();
+  constexpr int Band = 30;
   QImage Image = Blank(Width, Height, Qt::black);
   for (int Y = Band; Y < Height; ++Y) {
     const int Grey = Mix(0x30, 0x9C, Y - Band, Height - Band - 1);
@@ -33,7 +34,7 @@ QImage BuiltinBackground() {
 }
 
 QImage BuiltinMeterMin() {
-  constexpr int Width = 15, Height = 33;
+  constexpr int Width = BuiltinMeterEndSize.width(), Height = BuiltinMeterEndSize.height();
   QImage Image = Blank(Width, Height, Qt::black);
   for (int X = 0; X < Width; ++X) {
     const int Blue = Mix(0xFF, 0x00, X, Width - 1);
@@ -46,7 +47,7 @@ QImage BuiltinMeterMin() {
 QImage BuiltinMeterMax() { return BuiltinMeterMin().mirrored(true, false); }
 
 QImage BuiltinMeter() {
-  constexpr int Width = 160, Height = 33;
+  constexpr int Width = BuiltinMeterSize.width(), Height = BuiltinMeterSize.height();
   QImage Image = Blank(Width, Height, Qt::black);
   for (int X = 3; X < Width; X += 8)
     for (int Y = 8; Y <= 23; ++Y) Image.setPixel(X, Y, qRgb(0, 0, 0xFF));
@@ -54,8 +55,8 @@ QImage BuiltinMeter() {
 }
 
 QImage BuiltinBar() {
-  QImage Image = Blank(2, 33, Qt::white);
-  for (int Y = 0; Y < 33; ++Y) Image.setPixel(1, Y, qRgb(0xC0, 0xC0, 0xC0));
+  QImage Image = Blank(BuiltinBarSize.width(), BuiltinBarSize.height(), Qt::white);
+  for (int Y = 0; Y < Image.height(); ++Y) Image.setPixel(1, Y, qRgb(0xC0, 0xC0, 0xC0));
   return Image;
 }
 

@@ -5,11 +5,16 @@
 #include <QImage>
 #include <QPainterPath>
 
-QImage BuiltinBackground();  // 256 × 78
-QImage BuiltinMeterMin();    // 15 × 33, blue on the left fading to black
-QImage BuiltinMeterMax();    // the mirror image of the minimum piece
-QImage BuiltinMeter();       // 160 × 33, black with twenty blue strokes
-QImage BuiltinBar();         // 2 × 33, a white and a light grey column
+QImage BuiltinBackground();
+QImage BuiltinMeterMin();  // blue on the left fading to black
+QImage BuiltinMeterMax();  // the mirror image of the minimum piece
+QImage BuiltinMeter();     // black with twenty blue strokes
+QImage BuiltinBar();       // a white and a light grey column
+// Their sizes, known before they are drawn.
+constexpr QSize BuiltinBackgroundSize(256, 78);
+constexpr QSize BuiltinMeterEndSize(15, 33);  // the minimum and the maximum piece
+constexpr QSize BuiltinMeterSize(160, 33);
+constexpr QSize BuiltinBarSize(2, 33);
 QIcon ProgramIcon();
 // One of the icon's sound waves, in its 32-unit square: the arc of radius
 // Radius about the centre from 45 degrees below the horizontal to 45 above,

@@ -39,7 +39,7 @@ QLabel* MakeLabel(QWidget* Parent, const QString& Text, QPoint Pos, const QFont&
   return Label;
 }
 
-TImage* MakeImage(QWidget* Parent, QPoint Pos, const QImage& Picture) {
+TImage* MakeImage(QWidget* Parent, QPoint Pos, const TPicture& Picture) {
   auto* Image = new TImage(Parent);
   Image->move(Pos);
   Image->SetPicture(Picture);
@@ -54,12 +54,12 @@ void TForm_murelMain::CreateComponents() {
   setMouseTracking(true);
   const char* Proportional = "ＭＳ Ｐゴシック";
 
-  Image_BG = MakeImage(this, {0, 0}, BuiltinBackground());
-  Image_Min = MakeImage(this, {58, 36}, BuiltinMeterMin());
-  Image_Max = MakeImage(this, {232, 36}, BuiltinMeterMax());
+  Image_BG = MakeImage(this, {0, 0}, TPicture(BuiltinBackgroundSize, BuiltinBackground));
+  Image_Min = MakeImage(this, {58, 36}, TPicture(BuiltinMeterEndSize, BuiltinMeterMin));
+  Image_Max = MakeImage(this, {232, 36}, TPicture(BuiltinMeterEndSize, BuiltinMeterMax));
   Label_Mute = MakeLabel(this, QStringLiteral("Mute Off"), {200, 10}, DesignFont(Proportional, 12));
-  Image_VolMeter = MakeImage(this, {72, 36}, BuiltinMeter());
-  Image_VolBar = MakeImage(this, {148, 36}, BuiltinBar());
+  Image_VolMeter = MakeImage(this, {72, 36}, TPicture(BuiltinMeterSize, BuiltinMeter));
+  Image_VolBar = MakeImage(this, {148, 36}, TPicture(BuiltinBarSize, BuiltinBar));
   Label_Vol = MakeLabel(this, QStringLiteral("Volume"), {12, 8}, DesignFont(Proportional, 13));
   Label_VolVal =
       MakeLabel(this, QStringLiteral("000"), {56, 8}, DesignFont("ＭＳ ゴシック", 13, true));

@@ -76,8 +76,8 @@ void TPanelSkin::MeasureCaptions() {
 }
 
 void TPanelSkin::KeepBuiltinLook() {
-  DefaultPictures = {C.Image_BG->Picture(), C.Image_Max->Picture(), C.Image_Min->Picture(),
-                     C.Image_VolBar->Picture(), C.Image_VolMeter->Picture()};
+  DefaultPictures = {C.Image_BG->Source(), C.Image_Max->Source(), C.Image_Min->Source(),
+                     C.Image_VolBar->Source(), C.Image_VolMeter->Source()};
   FDefaultFonts = {CopyFont(C.Label_Vol), CopyFont(C.Label_VolVal), CopyFont(C.Label_Mute)};
 }
 

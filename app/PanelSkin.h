@@ -2,6 +2,7 @@
 // The panel's look: a skin laid over it, the way back to the built-in look,
 // and where its eight movable controls stand.
 #include "app/PanelLayout.h"
+#include "platform/TImage.h"
 
 #include <QColor>
 #include <QFont>
@@ -68,7 +69,7 @@ class TPanelSkin {
   void MeasureCaptions();
   bool CaptionsMeasured() const { return Measured; }
 
-  QSize BuiltinSize() const { return DefaultPictures[0].size(); }
+  QSize BuiltinSize() const { return DefaultPictures[0].Size(); }
   const std::array<TFontCopy, 3>& DefaultFonts() const { return FDefaultFonts; }
 
  private:
@@ -81,6 +82,6 @@ class TPanelSkin {
   const QFont BuiltinCaptionFont;
   bool FitPending = true;
   bool Measured = false;
-  std::array<QImage, 5> DefaultPictures;
+  std::array<TPicture, 5> DefaultPictures;
   std::array<TFontCopy, 3> FDefaultFonts;
 };

@@ -2,7 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/QtPlatform.h"
-#include "platform/WaylandPlatform.h"
+#include "platform/WaylandModule.h"
 
 #include <QGuiApplication>
 
@@ -51,10 +51,8 @@ TPlatform& Platform() {
   if (Installed) return *Installed;
   static std::unique_ptr<TPlatform> Real;
   if (!Real) {
-    if (QGuiApplication::platformName() == QLatin1String("wayland"))
-      Real = std::make_unique<TWaylandPlatform>();
-    else
-      Real = std::make_unique<TQtPlatform>();
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) Real = LoadWaylandPlatform();
+    if (!Real) Real = std::make_unique<TQtPlatform>();
     // Its connections end with the application, not after it.
     qAddPostRoutine([] { Real.reset(); });
   }

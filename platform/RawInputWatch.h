@@ -17,9 +17,9 @@ class TRawInputWatch : public QObject {
   ~TRawInputWatch() override;
 
  private:
-  TRawInputWatch(void* Display, std::function<void()> OnInput);
+  TRawInputWatch(void* Connection, std::function<void()> OnInput);
   void Drain();
-  void* Display;  // Display*
+  void* Connection;  // xcb_connection_t*
   std::function<void()> OnInput;
   QSocketNotifier* Notifier = nullptr;
 };

@@ -6,22 +6,40 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+TPicture::TPicture(const QImage& Image)
+    : D(std::make_shared<TDrawing>(TDrawing{Image.size(), nullptr, Image})) {}
+
+TPicture::TPicture(QSize Size, std::function<QImage()> Draw)
+    : D(std::make_shared<TDrawing>(TDrawing{Size, std::move(Draw), {}})) {}
+
+QSize TPicture::Size() const { return D ? D->Size : QSize(); }
+
+const QImage& TPicture::Image() const {
+  static const QImage None;
+  if (!D) return None;
+  if (D->Draw) {
+    D->Image = D->Draw();
+    D->Draw = nullptr;
+  }
+  return D->Image;
+}
+
 TImage::TImage(QWidget* Parent) : QWidget(Parent) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(0, 0);
 }
 
-void TImage::SetPicture(const QImage& Picture) {
+void TImage::SetPicture(const TPicture& Picture) {
   FPicture = Picture;
-  resize(FPicture.size());
+  resize(FPicture.Size());
   update();
 }
 
 void TImage::paintEvent(QPaintEvent*) {
   QPainter Painter(this);
   Painter.setCompositionMode(QPainter::CompositionMode_Source);
-  Painter.drawImage(0, 0, FPicture);
+  Painter.drawImage(0, 0, Picture());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* Event) {

@@ -6,13 +6,36 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+// An image, or the size of one and what draws it when it is first painted or
+// asked for: a panel that stays closed then holds none of its pictures.
+// Copies share the drawing.
+class TPicture {
+ public:
+  TPicture() = default;
+  TPicture(const QImage& Image);  // implicit: an image is a picture drawn already
+  TPicture(QSize Size, std::function<QImage()> Draw);
+  QSize Size() const;
+  const QImage& Image() const;
+  bool Drawn() const { return D && !D->Draw; }
+
+ private:
+  struct TDrawing {
+    QSize Size;
+    std::function<QImage()> Draw;
+    QImage Image;
+  };
+  std::shared_ptr<TDrawing> D;
+};
 
 class TImage : public QWidget {
   Q_OBJECT
  public:
   explicit TImage(QWidget* Parent);
-  const QImage& Picture() const { return FPicture; }
-  void SetPicture(const QImage& Picture);
+  const QImage& Picture() const { return FPicture.Image(); }
+  const TPicture& Source() const { return FPicture; }
+  void SetPicture(const TPicture& Picture);
   std::function<void()> OnMouseMove;
 
  protected:
@@ -20,5 +43,5 @@ class TImage : public QWidget {
   void mouseMoveEvent(QMouseEvent* Event) override;
 
  private:
-  QImage FPicture;
+  TPicture FPicture;
 };

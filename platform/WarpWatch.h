@@ -7,8 +7,8 @@ class QSocketNotifier;
 
 // Pointer warps by any client of the X display (core WarpPointer and X Input
 // 2 XIWarpPointer requests, and GrabPointer, which may confine the pointer
-// and so move it; seen through the RECORD extension over two connections of
-// its own). These move the pointer without a raw input event; this lets a
+// and so move it; seen through the RECORD extension over a connection of its
+// own). These move the pointer without a raw input event; this lets a
 // sleeping tick hear of them without polling.
 class TWarpWatch : public QObject {
   Q_OBJECT
@@ -18,11 +18,11 @@ class TWarpWatch : public QObject {
   ~TWarpWatch() override;
 
  private:
-  TWarpWatch(void* Control, void* Data, unsigned long Context, std::function<void()> OnWarp);
+  TWarpWatch(void* Connection, unsigned Sequence, std::function<void()> OnWarp);
   void Drain();
-  void* Control;  // Display*: creates and ends the recording
-  void* Data;     // Display*: carries the recorded requests
-  unsigned long Context;
+  void* const Connection;  // xcb_connection_t*
+  // The request whose replies carry the recorded requests.
+  const unsigned Sequence;
   std::function<void()> OnWarp;
   bool Warped = false;
   QSocketNotifier* Notifier = nullptr;

@@ -5,7 +5,8 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake ninja-build g++ pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxi-dev libxtst-dev
+  cmake ninja-build g++ pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxcb1-dev
+  x11proto-dev
   # Wayland: the client library, its protocol scanner and descriptions, Qt's
   # Wayland platform
   libwayland-dev wayland-protocols qt6-wayland
@@ -14,6 +15,8 @@ PACKAGES=(
   libinput-dev libxkbcommon-dev
   # tests, benchmarks and the format check
   libgtest-dev libbenchmark-dev python3 clang-format-14
+  # XTest, which bench/panel/meter-latency.py moves the pointer with
+  libxtst6
   # fuzzing: Debian's default clang and the sanitizer and libFuzzer runtime
   # of that same version (clang only recommends it)
   clang libclang-rt-dev

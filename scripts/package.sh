@@ -4,9 +4,10 @@
 #   scripts/package.sh [OUTDIR]        -> OUTDIR/murel_VERSION-REVISION_ARCH.deb
 #
 # The system layout of `cmake --install` (component "system": /usr/bin,
-# /usr/share/murel, the desktop entry, the icon, AppStream metadata, the
-# manual page), stripped, with the Debian files lintian asks for, put
-# together by dpkg-deb. dpkg-shlibdeps works out the library dependencies.
+# the Wayland module in /usr/lib/murel, /usr/share/murel, the desktop entry,
+# the icon, AppStream metadata, the manual page), stripped, with the Debian
+# files lintian asks for, put together by dpkg-deb. dpkg-shlibdeps works out
+# the library dependencies.
 # MUREL_DEB_REVISION (default 1) sets the Debian revision.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,7 +56,10 @@ CHANGELOG
 # dpkg-shlibdeps wants to run inside a source package: give it a bare one.
 mkdir -p "$work/src/debian"
 : >"$work/src/debian/control"
-depends=$(cd "$work/src" && dpkg-shlibdeps -O "$stage/usr/bin/murel" 2>/dev/null |
+# The Wayland module brings libwayland-client and libwayland-cursor.
+module=$(find "$stage/usr/lib" -name murel-wayland.so)
+[ -n "$module" ] || die "the Wayland module was not installed"
+depends=$(cd "$work/src" && dpkg-shlibdeps -O "$stage/usr/bin/murel" "$module" 2>/dev/null |
   sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || die "dpkg-shlibdeps found no dependencies"
 # alsa-lib is opened at run time (for machines without a sound server), so

@@ -131,6 +131,10 @@ class Desk:
         self.last_click = 0.0
         os.makedirs(self.app_dir)
         shutil.copy2(self.program_source, self.program)
+        # The Wayland services, opened from beside the program.
+        module = os.path.join(os.path.dirname(self.program_source), "murel-wayland.so")
+        if os.path.exists(module):
+            shutil.copy2(module, self.app_dir)
         img = os.path.join(os.path.dirname(self.program_source), "img")
         if os.path.isdir(img):
             shutil.copytree(img, os.path.join(self.app_dir, "img"))

@@ -12,6 +12,7 @@ import time
 import unittest
 
 from murel_e2e import EXIT_KEYS, ROOT, DeskTest, ini_text, parse_ini, wait_until
+from wayland_desk import WaylandDesk
 
 PACKAGE = os.path.join(ROOT, "scripts", "package.sh")
 SHARED = "/usr/share/murel/img/"
@@ -78,6 +79,9 @@ class PackageTest(DeskTest):
         self.assertTrue(installed_version().endswith("-2"))
 
         self.run_installed()
+        self.assertTrue([f for f in files if f.startswith("/usr/lib/") and
+                         f.endswith("/murel/murel-wayland.so")], "no Wayland module in /usr/lib")
+        self.run_installed_on_wayland()
 
         status, text = dpkg("--remove", "murel")
         self.assertEqual(status, 0, text)
@@ -119,3 +123,13 @@ class PackageTest(DeskTest):
         self.assertPanelAt(desk, (0, 0) + bmp_size(SHARED + "BackGround.bmp"))
         self.assertEqual(desk.stop_program(), 0)
         self.assertNotIn("Error", desk.log())
+
+    def run_installed_on_wayland(self):
+        """On headless sway /usr/bin/murel finds its Wayland module in the
+        installed library folder: the corner is armed."""
+        desk = WaylandDesk()
+        self.addCleanup(desk.close)
+        desk.program = "/usr/bin/murel"
+        desk.launch(env={"XDG_CONFIG_HOME": os.path.join(desk.tmp, "config")})
+        self.assertEqual(desk.stop_program(signal.SIGTERM), 0)
+        self.assertNotIn("Wayland module", desk.log())

@@ -137,6 +137,23 @@ TEST_F(Skin, SkinBOverSkinAKeepsWhatBIsSilentAboutButTheFixedDefaults) {
   }
 }
 
+TEST_F(Skin, BuiltInPicturesAreDrawnOnlyWhenFirstAskedForAtTheSizeGivenBefore) {
+  Driver.AddUsualDevice();
+  Create();
+  const std::pair<TImage*, QSize> Images[] = {{Panel->Image_BG, {256, 78}},
+                                              {Panel->Image_VolMeter, {160, 33}},
+                                              {Panel->Image_Min, {15, 33}},
+                                              {Panel->Image_Max, {15, 33}},
+                                              {Panel->Image_VolBar, {2, 33}}};
+  for (const auto& [Image, Size] : Images) {
+    // A closed panel holds none of them.
+    EXPECT_FALSE(Image->Source().Drawn()) << Size.width();
+    EXPECT_EQ(Image->size(), Size);
+    EXPECT_EQ(Image->Picture().size(), Size);
+    EXPECT_TRUE(Image->Source().Drawn()) << Size.width();
+  }
+}
+
 TEST_F(Skin, RestoringGivesBackTheBuiltInLookForTheCorner) {
   StartWith(
       MakeSkin("a",
