@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake ninja-build g++ pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxi-dev libxtst-dev
+  cmake ninja-build g++ lld pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxi-dev libxtst-dev
   # Wayland: the client library, its protocol scanner and descriptions, Qt's
   # Wayland platform
   libwayland-dev wayland-protocols qt6-wayland
