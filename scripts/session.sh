@@ -289,18 +289,8 @@ start() {
     wait_for 10 xdpyinfo || die "Xvfb did not start (see $dir/xvfb.log)"
     openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     echo "openbox $!" >>"$dir/pids"
-    # trayer starts beside it: openbox takes over the windows it finds.
-    local tray_job=''
-    if [ "$tray" = trayer ]; then
-      start_tray "$dir" trayer &
-      tray_job=$!
-    fi
     wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || die "openbox did not start"
-    if [ -n "$tray_job" ]; then
-      wait "$tray_job" || exit 1
-    elif [ "$tray" != none ]; then
-      start_tray "$dir" "$tray"
-    fi
+    [ "$tray" = none ] || start_tray "$dir" "$tray"
   fi
 
   [ -z "$wayland" ] || start_wayland "$dir" "$wayland" "${size%x*}" "$bar" "$scale"
