@@ -14,9 +14,9 @@
 # set for the whole tree, so one donor serves every target of its family.
 #
 # GCC before 13 forgets, in a precompiled header, the warnings libstdc++
-# turns off around its own code (GCC PR 64117): the tests' string cases then
-# draw -Warray-bounds from inside <string>. With it the test programs parse
-# their headers themselves; the libraries, where it does not show, keep theirs.
+# turns off around its own code (GCC PR 64117): at -O2 the tests' string
+# cases draw -Warray-bounds from inside <string>. The test programs build at
+# -Og with GCC (tests/CMakeLists.txt), where that check does not run.
 
 set(MUREL_PCH_CORE
   <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory> <optional>
@@ -29,10 +29,6 @@ set(MUREL_PCH_WIDGETS ${MUREL_PCH_CORE}
 set(MUREL_PCH_TESTS ${MUREL_PCH_WIDGETS} <QTemporaryDir> <gtest/gtest.h>)
 
 option(MUREL_PCH "Precompiled headers (off: every source parses its headers itself)" ON)
-set(MUREL_PCH_NO_TESTS OFF)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  set(MUREL_PCH_NO_TESTS ON)
-endif()
 
 # murel_pch_links(Target Library Out): whether Target's compile sees Library:
 # linked directly, or through the public links of the project's libraries.
@@ -72,7 +68,7 @@ function(murel_precompile Dir)
     set(Source ${CMAKE_BINARY_DIR}/pch/empty.cpp)
     file(WRITE ${Source} "// The donor of a precompiled header; no code of its own.\n")
     set(Families core widgets)
-    if(TARGET GTest::gtest AND NOT MUREL_PCH_NO_TESTS)
+    if(TARGET GTest::gtest)
       list(APPEND Families tests)
     endif()
     foreach(Family IN LISTS Families)
@@ -96,9 +92,7 @@ function(murel_precompile Dir)
     murel_pch_links(${Target} Qt6::Core Core)
     murel_pch_links(${Target} Qt6::Widgets Widgets)
     murel_pch_links(${Target} GTest::gtest GTest)
-    if(GTest AND MUREL_PCH_NO_TESTS)
-      continue()
-    elseif(Widgets AND GTest)
+    if(Widgets AND GTest)
       set(Family tests)
     elseif(Widgets)
       set(Family widgets)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake ninja-build g++ pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxcb1-dev
+  cmake ninja-build g++ lld pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxcb1-dev
   x11proto-dev
   # Wayland: the client library, its protocol scanner and descriptions, Qt's
   # Wayland platform

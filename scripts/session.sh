@@ -262,10 +262,14 @@ start() {
     start_dbus "$dir"
   fi
 
+  # The sound server starts beside the display: neither needs the other,
+  # and each spends most of its start waiting.
+  local audio_job=''
   if [ -n "$audio" ]; then
     echo "$audio" >"$dir/audio"
     echo "export MUREL_AUDIO='$audio'" >>"$dir/env"
-    start_audio "$dir"
+    start_audio "$dir" &
+    audio_job=$!
   fi
 
   if [ $a11y = 1 ]; then
@@ -290,6 +294,10 @@ start() {
   fi
 
   [ -z "$wayland" ] || start_wayland "$dir" "$wayland" "${size%x*}" "$bar" "$scale"
+
+  if [ -n "$audio_job" ]; then
+    wait "$audio_job" || exit 1
+  fi
 
   if [ $a11y = 1 ]; then
     # Qt joins the accessibility bus only when it is there at its start.
@@ -403,10 +411,18 @@ running() {
 }
 
 stop() {
-  local dir=$1 name pid
+  local dir=$1 name pid clients=() servers=()
   [ -f "$dir/pids" ] || return 0
-  # Reverse order: the tray host and window manager before the X server.
-  tac "$dir/pids" | while read -r name pid; do end "$name" "$pid"; done
+  # The tray host and window manager before the servers they are clients
+  # of; within each group all at once, as each takes a while to go.
+  while read -r name pid; do
+    case $name in
+      Xvfb|sway|weston|pulseaudio|pipewire|wireplumber|pipewire-pulse|dbus-daemon) servers+=("$name" "$pid") ;;
+      *) clients+=("$name" "$pid") ;;
+    esac
+  done <"$dir/pids"
+  end_all "${clients[@]}"
+  end_all "${servers[@]}"
   rm -f "$dir/pids"
   if [ -f "$dir/wayland-dir" ]; then
     rm -rf "$(cat "$dir/wayland-dir")"
@@ -421,6 +437,29 @@ end() {
   kill -s "${3:-TERM}" "$2" 2>/dev/null || true
   for _ in $(seq 40); do running "$1" "$2" || return 0; sleep 0.05; done
   kill -9 "$2" 2>/dev/null || true
+}
+
+# end_all [NAME PID]...: end for each at once.
+end_all() {
+  local left=() i
+  while [ $# -ge 2 ]; do
+    if running "$1" "$2"; then
+      kill -s TERM "$2" 2>/dev/null || true
+      left+=("$1" "$2")
+    fi
+    shift 2
+  done
+  for _ in $(seq 40); do
+    [ ${#left[@]} -gt 0 ] || return 0
+    sleep 0.05
+    set -- "${left[@]}"
+    left=()
+    while [ $# -ge 2 ]; do
+      if running "$1" "$2"; then left+=("$1" "$2"); fi
+      shift 2
+    done
+  done
+  for ((i = 1; i < ${#left[@]}; i += 2)); do kill -9 "${left[i]}" 2>/dev/null || true; done
 }
 
 # stop_one DIR NAME [SIGNAL]: ends the session's processes NAME and forgets them.

@@ -1,12 +1,13 @@
-"""Runs one module of end-to-end tests against a given program.
+"""Runs end-to-end tests against a given program.
 
-    run_e2e.py PROGRAM MODULE
+    run_e2e.py PROGRAM NAME... [--skip NAME]...
 
-MODULE is a module name found beside this file, or the path of a module
-elsewhere.
+NAME is a module found beside this file, the path of a module elsewhere, or
+a module's class (test_lifecycle.LifecycleTest); --skip leaves out a class
+of the modules named.
 
-Exits 77 (reported by CTest as skipped) when every test of the module was
-skipped, so that a feature not built yet shows as such.
+Exits 77 (reported by CTest as skipped) when every test run was skipped, so
+that a feature not built yet shows as such.
 """
 
 import os
@@ -17,15 +18,35 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import murel_e2e  # noqa: E402
 
 
+def flatten(suite):
+    for item in suite:
+        if isinstance(item, unittest.TestSuite):
+            yield from flatten(item)
+        else:
+            yield item
+
+
 def main():
-    if len(sys.argv) != 3:
+    args, skip = sys.argv[1:], []
+    while "--skip" in args:
+        i = args.index("--skip")
+        if i + 1 >= len(args):
+            sys.exit(__doc__)
+        skip.append(args[i + 1])
+        del args[i:i + 2]
+    if len(args) < 2:
         sys.exit(__doc__)
-    murel_e2e.PROGRAM = os.path.abspath(sys.argv[1])
-    module = sys.argv[2]
-    if module.endswith(".py"):
-        sys.path.insert(0, os.path.dirname(os.path.abspath(module)))
-        module = os.path.basename(module)[:-3]
-    suite = unittest.defaultTestLoader.loadTestsFromName(module)
+    murel_e2e.PROGRAM = os.path.abspath(args[0])
+    suite = unittest.TestSuite()
+    for name in args[1:]:
+        if name.endswith(".py"):
+            sys.path.insert(0, os.path.dirname(os.path.abspath(name)))
+            name = os.path.basename(name)[:-3]
+        loaded = unittest.defaultTestLoader.loadTestsFromName(name)
+        suite.addTests(t for t in flatten(loaded)
+                       if not any(t.id().startswith(s + ".") for s in skip))
+    if not suite.countTestCases():
+        sys.exit("run_e2e.py: no tests left to run")
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     if not result.wasSuccessful():
         sys.exit(1)

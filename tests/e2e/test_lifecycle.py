@@ -9,7 +9,9 @@ import time
 from murel_e2e import EXIT_KEYS, DeskTest, ini_text, wait_until
 
 
-class LifecycleTest(DeskTest):
+class SecondCopyTest(DeskTest):
+    """A time against a baseline: run alone (tests/e2e/CMakeLists.txt)."""
+
     def test_second_copy_exits_at_once_leaving_one_tray_icon(self):
         desk = self.desk()
         # What starting and ending a copy costs on this desktop now: one
@@ -29,6 +31,8 @@ class LifecycleTest(DeskTest):
         self.assertEqual(len(desk.tray_icons()), 1)
         self.assertIsNone(desk.proc.poll(), "the first copy ended")
 
+
+class LifecycleTest(DeskTest):
     def test_sigterm_on_first_run_writes_the_exit_keys_in_order(self):
         desk = self.desk()
         self.assertFalse(os.path.exists(desk.ini_path))

@@ -60,7 +60,9 @@ def warp_to_hot_spot(desk):
     return time.monotonic() - start
 
 
-class QuiescenceTest(DeskTest):
+class WakeupTest(DeskTest):
+    """Wake-ups against the sleeper: run alone (tests/e2e/CMakeLists.txt)."""
+
     def test_idle_program_does_not_wake(self):
         rate, poll = idle_switch_rates(self.desk(), 10)
         # A plain 10 ms poll costs some 200 a second, the sleeper 100 on a
@@ -83,6 +85,10 @@ class QuiescenceTest(DeskTest):
                         "not a slow poll" % (rate, poll))
         opened = warp_to_hot_spot(desk)
         self.assertGreaterEqual(opened, 0.5 - 0.02, "opened before ShowCount")
+
+
+class QuiescenceTest(DeskTest):
+    """Lower bounds only, which a busy machine cannot break."""
 
     def test_a_grab_that_confines_the_pointer_to_the_hot_spot_opens_the_panel(self):
         desk = self.desk(ini_text(ShowCount=500))
