@@ -40,15 +40,19 @@ class Timeout(AssertionError):
 def wait_until(predicate, timeout, what, interval=0.02):
     """Polls predicate until it returns something true; returns that value.
     what names the awaited state; a callable is asked at the time-out, so it
-    can tell the state reached instead."""
-    deadline = time.monotonic() + timeout
+    can tell the state reached instead. After a second of waiting it asks
+    only every 0.1 s: most predicates start a process, and the desktops
+    waiting side by side share the machine's cores."""
+    start = time.monotonic()
+    deadline = start + timeout
     while True:
         value = predicate()
         if value:
             return value
-        if time.monotonic() > deadline:
+        now = time.monotonic()
+        if now > deadline:
             raise Timeout("%s: not within %.1f s" % (what() if callable(what) else what, timeout))
-        time.sleep(interval)
+        time.sleep(interval if now - start < 1.0 else max(interval, 0.1))
 
 
 def ini_text(**keys):
