@@ -62,8 +62,10 @@ TLibInput Load() {
   void* Udev = dlopen("libudev.so.1", RTLD_NOW | RTLD_LOCAL);
   if (!Input || !Udev) {
     qCWarning(lcInput).noquote()
-        << "Hidden mode cannot read the input devices: libinput is not installed (" << dlerror()
-        << "). It comes in the package libinput10.";
+        << QStringLiteral(
+               "Hidden mode cannot read the input devices: libinput is not installed "
+               "(%1). It comes in the package libinput10.")
+               .arg(QString::fromLocal8Bit(dlerror()));
     return Lib;
   }
   bool Ok = true;
@@ -129,8 +131,11 @@ std::unique_ptr<TLibInputDevices> TLibInputDevices::Open(QSize Screen) {
   const QByteArray Seat =
       qEnvironmentVariableIsEmpty("XDG_SEAT") ? QByteArray("seat0") : qgetenv("XDG_SEAT");
   if (Lib().libinput_udev_assign_seat(Devices->Context, Seat.constData()) != 0) {
-    qCWarning(lcInput).noquote() << "Hidden mode cannot read the input devices of" << Seat
-                                 << ": libinput could not list them (is udev running?).";
+    qCWarning(lcInput).noquote()
+        << QStringLiteral(
+               "Hidden mode cannot read the input devices of %1: libinput could not "
+               "list them (is udev running?).")
+               .arg(QString::fromLatin1(Seat));
     return nullptr;
   }
   // Assigning the seat added its devices: count what could be opened.
@@ -138,19 +143,23 @@ std::unique_ptr<TLibInputDevices> TLibInputDevices::Open(QSize Screen) {
   if (Devices->Keyboards == 0) {
     if (Devices->OpenError == EACCES || Devices->OpenError == EPERM)
       qCWarning(lcInput).noquote()
-          << "Hidden mode cannot read the keyboards and mice:" << Devices->RefusedPath << ":"
-          << std::strerror(Devices->OpenError)
-          << ". Reading them needs membership of the group \"input\" (sudo usermod -aG input "
-             "$USER, then log in again). Be aware what that grants: every program you run can "
-             "then read every key typed on this machine, passwords included. Without it, hidden "
-             "mode stays off; the rest of Murel works as before.";
+          << QStringLiteral(
+                 "Hidden mode cannot read the keyboards and mice: %1: %2. Reading them needs "
+                 "membership of the group \"input\" (sudo usermod -aG input $USER, then log in "
+                 "again). Be aware what that grants: every program you run can then read every "
+                 "key typed on this machine, passwords included. Without it, hidden mode stays "
+                 "off; the rest of Murel works as before.")
+                 .arg(Devices->RefusedPath,
+                      QString::fromLocal8Bit(std::strerror(Devices->OpenError)));
     else if (Devices->OpenError)
       qCWarning(lcInput).noquote()
-          << "Hidden mode cannot read the keyboards:" << Devices->RefusedPath << ":"
-          << std::strerror(Devices->OpenError);
+          << QStringLiteral("Hidden mode cannot read the keyboards: %1: %2.")
+                 .arg(Devices->RefusedPath,
+                      QString::fromLocal8Bit(std::strerror(Devices->OpenError)));
     else
       qCWarning(lcInput).noquote()
-          << "Hidden mode found no keyboard on" << Seat << "to read; it stays off.";
+          << QStringLiteral("Hidden mode found no keyboard on %1 to read; it stays off.")
+                 .arg(QString::fromLatin1(Seat));
     return nullptr;
   }
   qCInfo(lcInput) << "reading" << Devices->Keyboards << "keyboards and" << Devices->Pointers

@@ -15,8 +15,8 @@ std::unique_ptr<TRecordedInput> TRecordedInput::Open(const QString& Path) {
           ? Input->File.open(STDIN_FILENO, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
           : (Input->File.setFileName(Path), Input->File.open(QIODevice::ReadOnly));
   if (!Opened) {
-    qCWarning(lcInput).noquote() << "cannot replay input from" << Path << ":"
-                                 << Input->File.errorString();
+    qCWarning(lcInput).noquote()
+        << QStringLiteral("cannot replay input from %1: %2").arg(Path, Input->File.errorString());
     return nullptr;
   }
   Input->Next.setSingleShot(true);
