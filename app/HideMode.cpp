@@ -60,8 +60,11 @@ void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeVi
            "started with --read-input-devices (see murel --help for what that means).";
   }
   const QPoint P = Desk.TravelPos();
-  // Where the cursor is unknown, the indicator stands at a fixed place.
-  const std::optional<QPoint> FixedPlace = Desk.IndicatorPlace();
+  // Where the cursor is unknown, the indicator stands at a fixed place;
+  // asked only while it is shown, not on every idle tick.
+  const auto IndicatorAt = [&Desk](QPoint Cursor) {
+    return Desk.IndicatorPlace().value_or(Cursor);
+  };
 
   const bool K = Desk.IsKeyDown(VK_CONTROL) && (!Settings.UseShift || Desk.IsKeyDown(VK_SHIFT)) &&
                  (!Settings.UseAlt || Desk.IsKeyDown(VK_MENU));
@@ -69,7 +72,7 @@ void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeVi
   if (K && !FHideActive) {
     HideStartPos = P;
     HideStartVolume = Mixer.GetMasterVolume();
-    PlaceIndicator(View, FixedPlace.value_or(P));
+    PlaceIndicator(View, IndicatorAt(P));
     if (Settings.ShowValue) View->Show();
   }
   if (FHideActive && !K) View->Hide();
@@ -80,7 +83,7 @@ void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeVi
       if (Desk.IsKeyDown(VK_UP)) Mixer.SetMasterVolume(Mixer.GetMasterVolume() + 1);
       if (Desk.IsKeyDown(VK_DOWN)) Mixer.SetMasterVolume(Mixer.GetMasterVolume() - 1);
     }
-    PlaceIndicator(View, FixedPlace.value_or(HideStartPos));
+    PlaceIndicator(View, IndicatorAt(HideStartPos));
     View->DrawValue(Mixer.GetMasterVolume());
 
     // A distance below 1 can come only from a hand-edited file; one pixel
