@@ -10,7 +10,10 @@
 #   e2e     ctest -L e2e: the real build/murel on a private X desktop
 #   soak    ctest -L soak: what the unit stage ran only in part
 #   asan    scripts/asan.sh: unit and alsa again under AddressSanitizer and
-#           UndefinedBehaviorSanitizer (build-asan/)
+#           UndefinedBehaviorSanitizer (build-asan/). The tree is compiled
+#           in the background from the end of the build stage, at the lowest
+#           priority, on the cores the desktops of the e2e stage leave idle;
+#           this stage waits for it and shows its output
 #   fuzz    scripts/fuzz.sh: each libFuzzer target for MUREL_FUZZ_SECONDS
 #           (default 30), built in build-asan/ on the libraries asan built
 #
@@ -64,8 +67,40 @@ build_all() {
   cmake -S "$root" -B "$build" -G Ninja >/dev/null && cmake --build "$build"
 }
 
+sanitizer_pid=
+sanitizer_log="$root/build-asan/background-build.log"
+
+# The sanitizer tests' and the fuzz targets' build, started now, waited for
+# by the asan stage. Its own process group (set -m), so that a run that
+# ends early ends the compilers too; nice only ranks it below the tests
+# because it stays in their session.
+start_sanitizer_build() {
+  mkdir -p "$(dirname "$sanitizer_log")"
+  set -m
+  nice -n 19 "$root/scripts/sanitizer-build.sh" murel_tests murel_fuzz >"$sanitizer_log" 2>&1 &
+  sanitizer_pid=$!
+  set +m
+}
+
+stop_sanitizer_build() {
+  [ -z "$sanitizer_pid" ] || kill -- "-$sanitizer_pid" 2>/dev/null || true
+}
+trap stop_sanitizer_build EXIT
+
+sanitizer_tests() {
+  local status=0
+  if [ -n "$sanitizer_pid" ]; then
+    wait "$sanitizer_pid" || status=$?
+    sanitizer_pid=
+    cat "$sanitizer_log"
+    [ "$status" -eq 0 ] || return "$status"
+  fi
+  "$root/scripts/asan.sh"
+}
+
 stage deps "$root/scripts/install-deps.sh"
 stage build build_all
+$quick || start_sanitizer_build
 stage format "$root/scripts/format.sh" --check
 stage unit tests -j "$(nproc)" -L '^unit$'
 stage alsa tests -j "$(nproc)" -L '^alsa$'
@@ -79,6 +114,6 @@ if $quick; then
   exit 0
 fi
 stage soak tests -j "$(nproc)" -L '^soak$' -LE '^unit$'
-stage asan "$root/scripts/asan.sh"
+stage asan sanitizer_tests
 stage fuzz "$root/scripts/fuzz.sh" "${MUREL_FUZZ_SECONDS:-30}"
 summary
