@@ -72,8 +72,9 @@ sanitizer_log="$root/build-asan/background-build.log"
 
 # The sanitizer tests' and the fuzz targets' build, started now, waited for
 # by the asan stage. Its own process group (set -m), so that a run that
-# ends early ends the compilers too; nice only ranks it below the tests
-# because it stays in their session.
+# ends early ends the compilers too, but not its own session: with the
+# kernel's autogroups a session is scheduled as a whole, and nice would no
+# longer rank it below the tests.
 start_sanitizer_build() {
   mkdir -p "$(dirname "$sanitizer_log")"
   set -m
@@ -86,6 +87,8 @@ stop_sanitizer_build() {
   [ -z "$sanitizer_pid" ] || kill -- "-$sanitizer_pid" 2>/dev/null || true
 }
 trap stop_sanitizer_build EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 sanitizer_tests() {
   local status=0
