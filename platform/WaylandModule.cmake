@@ -9,6 +9,7 @@ add_library(murel_wayland MODULE
   LayerSurface.h LayerSurface.cpp
   LayerShellProtocol.h
 )
+set_target_properties(murel_wayland PROPERTIES AUTOMOC ON)
 murel_layer(murel_wayland platform)
 # The protocols libwayland-client does not carry (xdg-shell only because the
 # layer shell refers to its popups).
