@@ -171,14 +171,18 @@ std::vector<std::vector<TEvent>> RunOnce(unsigned Seed, bool Quiet) {
   return Once.Run(Seed, Quiet);
 }
 
-// 200 seeds unless MUREL_QUIESCENCE_SEEDS says fewer: the unit label runs a
-// tenth of them, the soak label all.
+// Seeds 1 to 200 unless MUREL_QUIESCENCE_SEEDS says fewer and
+// MUREL_QUIESCENCE_FIRST_SEED where to start: the unit label runs a tenth of
+// them, the soak label all, in two halves that run side by side.
 TEST(QuiescenceDifferential, SleepingTicksChangeNothingAUserCouldNotice) {
-  const int Seeds = qEnvironmentVariableIsSet("MUREL_QUIESCENCE_SEEDS")
-                        ? qEnvironmentVariableIntValue("MUREL_QUIESCENCE_SEEDS")
-                        : 200;
+  const auto Setting = [](const char *Name, int Default) {
+    return qEnvironmentVariableIsSet(Name) ? qEnvironmentVariableIntValue(Name) : Default;
+  };
+  const int Seeds = Setting("MUREL_QUIESCENCE_SEEDS", 200);
+  const int First = Setting("MUREL_QUIESCENCE_FIRST_SEED", 1);
   ASSERT_GT(Seeds, 0);
-  for (unsigned Seed = 1; Seed <= unsigned(Seeds); ++Seed) {
+  ASSERT_GT(First, 0);
+  for (unsigned Seed = unsigned(First); Seed < unsigned(First + Seeds); ++Seed) {
     const auto Poll = RunOnce(Seed, false);
     const auto Quiet = RunOnce(Seed, true);
     ASSERT_EQ(Poll.size(), Quiet.size());
