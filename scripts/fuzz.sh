@@ -6,8 +6,10 @@
 # any target finds a crash, a leak, a sanitizer report, a failed check or an
 # allocation above 512 MB; the input that did it is kept in
 # build-asan/artifacts/<target>/.
-# As many targets run at once as there are cores (MUREL_FUZZ_JOBS): each
-# is one process on one core, so each still gets its SECONDS of a core.
+# All targets run at once (MUREL_FUZZ_JOBS at most); each is one process,
+# and where there are more than cores they share them for longer, so each
+# still gets its SECONDS of a core (its CPU time is printed), and five
+# targets on two cores take two and a half rounds instead of three.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
@@ -38,13 +40,19 @@ fuzz() {
   cp "$root/tests/fuzz/corpus/$target/"* "$corpus/"
   local status=0
   TMPDIR="$scratch/tmp/$target" "$build/tests/fuzz/$target" "$corpus" \
-    -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+    -max_total_time="$wall" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=512 \
     -artifact_prefix="$artifacts/" -print_final_stats=1 >"$scratch/$target.log" 2>&1 || status=$?
   echo "$status" >"$scratch/$target.status"
+  # This subshell's children: the target alone.
+  times >"$scratch/$target.cpu"
 }
 
-jobs=${MUREL_FUZZ_JOBS:-$(nproc)}
-echo "== ${#targets[@]} targets, ${seconds} s each, $jobs at a time"
+cores=$(nproc)
+jobs=${MUREL_FUZZ_JOBS:-${#targets[@]}}
+[ "$jobs" -le "${#targets[@]}" ] || jobs=${#targets[@]}
+wall=$seconds
+[ "$jobs" -le "$cores" ] || wall=$(((seconds * jobs + cores - 1) / cores))
+echo "== ${#targets[@]} targets, ${seconds} s of a core each: $jobs at a time for ${wall} s"
 running=0
 for target in "${targets[@]}"; do
   if [ "$running" -ge "$jobs" ]; then
@@ -59,7 +67,7 @@ wait
 failed=()
 for target in "${targets[@]}"; do
   if [ "$(cat "$scratch/$target.status" 2>/dev/null)" = 0 ]; then
-    echo "== $target: ${seconds} s"
+    echo "== $target: ${wall} s, CPU (user, system) $(tail -n 1 "$scratch/$target.cpu")"
     grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$scratch/$target.log" || true
     echo "   corpus: $(ls "$scratch/corpus/$target" | wc -l) inputs"
   else
