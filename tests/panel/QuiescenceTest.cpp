@@ -175,7 +175,7 @@ std::vector<std::vector<TEvent>> RunOnce(unsigned Seed, bool Quiet) {
 // MUREL_QUIESCENCE_FIRST_SEED where to start: the unit label runs a tenth of
 // them, the soak label all, in two halves that run side by side.
 TEST(QuiescenceDifferential, SleepingTicksChangeNothingAUserCouldNotice) {
-  const auto Setting = [](const char *Name, int Default) {
+  const auto Setting = [](const char* Name, int Default) {
     return qEnvironmentVariableIsSet(Name) ? qEnvironmentVariableIntValue(Name) : Default;
   };
   const int Seeds = Setting("MUREL_QUIESCENCE_SEEDS", 200);
