@@ -127,45 +127,75 @@ class SwayCornerTest(WaylandTest):
             client.wait(5)
 
 
+# The kernel's (type, code) of the keys and axes played to the program.
+CTRL, M, X, Y = (1, 29), (1, 50), (2, 0), (2, 1)
+
+
+def indicator_box(left, scale):
+    """The indicator (32 x 18) centred on the first output, its bottom an
+    eighth of the height above the output's, in logical pixels."""
+    width, height = SIZE[0] // scale, SIZE[1] // scale
+    bottom = height - 1 - height // 8
+    return (left + width // 2 - 16, bottom + 1 - 18, 32, 18)
+
+
 class SwayHiddenModeTest(WaylandTest):
-    # The indicator's bottom centre on a 1280 x 800 output, and its size.
-    INDICATOR = (640 - 16, 700 - 18, 32, 18)
+    INDICATOR = indicator_box(0, 1)
+
+    def replaying(self, desk):
+        """The program reading devices replayed from the test, and a
+        function that plays kernel events (type, code, value) to it."""
+        proc = desk.launch(args=["--replay-input", "-"], stdin=subprocess.PIPE)
+        self.addCleanup(proc.stdin.close)
+
+        def events(*lines):
+            for event in lines:
+                proc.stdin.write(b"- [0, 0, %d, %d, %d]\n" % event)
+            proc.stdin.flush()
+        return events
 
     def test_replayed_devices_drive_hidden_mode_with_the_indicator_at_its_place(self):
         desk = self.wayland_desk(ini_text(HideMode=1), launch=False)
         desk.set_volume(50)
         desk.set_mute(False)
-        proc = desk.launch(args=["--replay-input", "-"], stdin=subprocess.PIPE)
-        self.addCleanup(proc.stdin.close)
-
-        def events(*lines):
-            """Kernel events (type, code, value), played as they arrive."""
-            for event in lines:
-                proc.stdin.write(b"- [0, 0, %d, %d, %d]\n" % event)
-            proc.stdin.flush()
-
-        ctrl, m, x, y = (1, 29), (1, 50), (2, 0), (2, 1)
-        events(x + (40,))
+        events = self.replaying(desk)
+        events(X + (40,))
         time.sleep(0.3)
         self.assertFalse(self.panel_at(desk, self.INDICATOR), "shown without Ctrl")
 
-        events(ctrl + (1,))
+        events(CTRL + (1,))
         wait_until(lambda: self.panel_at(desk, self.INDICATOR), 5, "the indicator at its place")
-        events(x + (13,), x + (12,))
+        events(X + (13,), X + (12,))
         self.wait_volume(desk, 52, "25 px to the right")
-        events(y + (60,))
+        events(Y + (60,))
         time.sleep(0.3)
         self.assertEqual(desk.volume(), 52, "moved on the other axis")
         # Held across ticks, as a finger does.
-        events(m + (1,))
+        events(M + (1,))
         wait_until(desk.muted, 5, "mute from M")
-        events(m + (0,))
+        events(M + (0,))
 
-        events(ctrl + (0,))
+        events(CTRL + (0,))
         wait_until(lambda: not self.panel_at(desk, self.INDICATOR), 5, "the indicator hidden")
-        events(x + (30,))
+        events(X + (30,))
         time.sleep(0.3)
         self.assertEqual(desk.volume(), 52, "moved after Ctrl was let go")
+
+    def test_indicator_on_the_first_output_at_twice_the_scale_and_beside_a_second(self):
+        for scale, second_on_the_left in ((2, False), (1, True)):
+            with self.subTest(scale=scale, second_on_the_left=second_on_the_left):
+                desk = self.wayland_desk(ini_text(HideMode=1), launch=False, scale=scale)
+                left = 0
+                if second_on_the_left:
+                    desk.add_output_left()
+                    desk.blank = desk.screenshot()
+                    left = SIZE[0]
+                box = indicator_box(left, scale)
+                events = self.replaying(desk)
+                events(CTRL + (1,))
+                wait_until(lambda: self.panel_at(desk, box), 5, "the indicator at %s" % (box,))
+                events(CTRL + (0,))
+                wait_until(lambda: not self.panel_at(desk, box), 5, "the indicator hidden")
 
     def test_without_readable_devices_the_user_learns_why_and_how(self):
         desk = self.wayland_desk(ini_text(HideMode=1), launch=False)
