@@ -55,13 +55,24 @@ class NotifierTest(DeskTest):
         before = self.mapped_tops(desk)
         desk.mousemove(*self.icon_point(desk))
         desk.click(3)
-        return wait_until(lambda: next((w for i, w in self.mapped_tops(desk).items()
+        menu = wait_until(lambda: next((w for i, w in self.mapped_tops(desk).items()
                                         if i not in before), None), 5,
                           "a menu after a right click on the icon")
+        # A host may map its menu before the items have come over the bus
+        # and grow it when they do: its place once it has held still.
+        last = None
+
+        def held_still():
+            nonlocal last
+            time.sleep(0.3)
+            now = self.mapped_tops(desk).get(menu.id)
+            place = now and (now.x, now.y, now.width, now.height)
+            held, last = place is not None and place == last, place
+            return now if held else None
+        return wait_until(held_still, 5, "the menu to hold still")
 
     def exit_through_the_menu(self, desk, proc):
         menu = self.right_click_menu(desk)
-        time.sleep(0.3)
         # Exit is the last item.
         desk.mousemove(menu.x + 40, menu.y + menu.height - 12)
         time.sleep(0.2)
@@ -69,7 +80,11 @@ class NotifierTest(DeskTest):
         try:
             self.assertEqual(proc.wait(10), 0)
         except subprocess.TimeoutExpired:
-            self.fail("Exit in the panel's menu did not end the program")
+            self.fail("Exit in the panel's menu did not end the program; clicked at %d,%d in the "
+                      "menu at %d,%d %dx%d; windows now: %s"
+                      % (menu.x + 40, menu.y + menu.height - 12, menu.x, menu.y, menu.width,
+                         menu.height, sorted((w.name, w.width, w.height)
+                                             for w in self.mapped_tops(desk).values())))
         self.assertIn("AlwaysShow", desk.read_ini())
 
     def test_xfce_panel_shows_the_menu_on_a_right_click_and_exit_ends(self):
