@@ -5,6 +5,7 @@
 #include "platform/WaylandModule.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 TPlatform* Installed = nullptr;
@@ -40,6 +41,12 @@ bool TPlatform::IsKeyDown(int VirtualKey) {
     ++FKeymapQueries;
   }
   return KeySnapshot.test(static_cast<size_t>(VirtualKey & 0xFF));
+}
+
+std::vector<QRect> TPlatform::Screens() {
+  std::vector<QRect> All;
+  for (const QScreen* Screen : QGuiApplication::screens()) All.push_back(Screen->geometry());
+  return All;
 }
 
 void TPlatform::ReadInputDevices(const QString&) {
