@@ -232,3 +232,9 @@ QPoint TForm_murelMain::PositionChanging(QPoint Proposed) {
 }
 
 bool TForm_murelMain::DragByBackground() { return AlwaysShow() && Platform().IsLeftButtonDown(); }
+
+void TForm_murelMain::mouseReleaseEvent(QMouseEvent* Event) {
+  const bool WasDragging = Dragging();
+  TForm::mouseReleaseEvent(Event);
+  if (WasDragging && !Dragging()) Wake();
+}
