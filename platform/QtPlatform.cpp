@@ -59,13 +59,32 @@ std::vector<int> KeycodesOf(::Display* Dpy, const std::vector<KeySym>& Syms) {
   return Codes;
 }
 
+// A keyboard mapping changed (setxkbmap, a new keyboard): the server tells
+// every client, ours included, without being asked; nothing else arrives
+// there, and each query's reply has read in what came before it.
+bool KeyboardMappingChanged(xcb_connection_t* Conn) {
+  bool Changed = false;
+  while (xcb_generic_event_t* Event = xcb_poll_for_queued_event(Conn)) {
+    if ((Event->response_type & 0x7F) == XCB_MAPPING_NOTIFY)
+      Changed = Changed || reinterpret_cast<xcb_mapping_notify_event_t*>(Event)->request !=
+                               XCB_MAPPING_POINTER;
+    free(Event);
+  }
+  return Changed;
+}
+
 }  // namespace
+
+void TQtPlatform::ResolveKeycodes() {
+  if (::Display* Dpy = X11Display())
+    for (int Key : {VK_UP, VK_DOWN, VK_M, VK_SUBTRACT})
+      Keycodes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
+}
 
 TQtPlatform::TQtPlatform() {
   ::Display* Dpy = X11Display();
   if (!Dpy) return;
-  for (int Key : {VK_UP, VK_DOWN, VK_M, VK_SUBTRACT})
-    Keycodes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
+  ResolveKeycodes();
   int ScreenNumber = 0;
   xcb_connection_t* Own = xcb_connect(nullptr, &ScreenNumber);
   if (xcb_connection_has_error(Own)) {
@@ -139,6 +158,7 @@ TKeySet TQtPlatform::QueryKeys() {
   std::unique_ptr<xcb_query_keymap_reply_t, void (*)(void*)> Reply(
       xcb_query_keymap_reply(Conn, xcb_query_keymap(Conn), nullptr), free);
   if (!Reply) return Down;
+  if (KeyboardMappingChanged(Conn)) ResolveKeycodes();
   for (size_t Key = 0; Key < Keycodes.size(); ++Key)
     for (int Code : Keycodes[Key])
       if (Reply->keys[Code >> 3] & (1 << (Code & 7))) Down.set(Key);

@@ -30,6 +30,9 @@ class TQtPlatform : public TPlatform {
   void* Connection = nullptr;  // xcb_connection_t*, null when not on X11
   uint32_t Root = 0;
   std::chrono::steady_clock::time_point SnapshotAt{};
-  // Keycodes bound to each virtual key, learnt once.
+  // Looks up the keycodes of the keys hidden mode asks for.
+  void ResolveKeycodes();
+  // Keycodes bound to each virtual key, learnt at start and again after
+  // the keyboard mapping changes.
   std::array<std::vector<int>, 256> Keycodes;
 };
