@@ -1,4 +1,5 @@
 #include "platform/WaylandConnection.h"
+#include "platform/WaylandRead.h"
 
 #include "platform/LayerShellProtocol.h"
 #include "platform/LayerSurface.h"
@@ -223,7 +224,7 @@ void TWaylandConnection::SeatCapabilities(uint32_t NewCapabilities) {
 
 void TWaylandConnection::Read() {
   if (Lost) return;
-  if (wl_display_dispatch(Display) < 0) {
+  if (!ReadWaylandEvents(Display)) {
     Lost = true;
     Notifier->setEnabled(false);
     qCWarning(lcInput) << "the connection to the Wayland compositor was lost:"
