@@ -16,6 +16,7 @@ opens it again, opens its folder browser, closes both; its memory is read
 before and 3 s after each. Prints the medians of ROUNDS (3) rounds in MiB
 and the load average beside them.
 """
+import contextlib
 import os
 import shutil
 import statistics
@@ -66,6 +67,12 @@ def open_and_close(desk, proc, button, before):
     desk.mousemove(900, 600)
     desk.click(1)  # outside: closes a popup that ignores Escape
     time.sleep(0.5)
+
+
+def close(desk):
+    # The programs' own output goes with the progress, not into the table.
+    with contextlib.redirect_stdout(sys.stderr):
+        desk.close()
 
 
 def started(program, args=()):
@@ -126,7 +133,7 @@ def murel_round(program):
         time.sleep(SETTLE)
         figures["after the browser"] = rss_mib(proc.pid)
     finally:
-        desk.close()
+        close(desk)
     return figures
 
 
@@ -140,7 +147,7 @@ def peer_round(program):
         time.sleep(SETTLE)
         return {"idle": idle, "after use": rss_mib(proc.pid)}
     finally:
-        desk.close()
+        close(desk)
 
 
 def main():
