@@ -67,7 +67,8 @@ class TrayTest(DeskTest):
         dialog = desk.resting_top_level(DIALOG_TITLE)
         desk.mousemove(dialog.x + OK_BUTTON[0], dialog.y + OK_BUTTON[1])
         desk.click(1)
-        wait_until(lambda: not desk.top_level(DIALOG_TITLE).mapped, 5, "the dialog to close")
+        # Closed, it is destroyed: its window goes.
+        wait_until(lambda: desk.top_level(DIALOG_TITLE) is None, 5, "the dialog to close")
         self.assertEqual([k for k, _ in desk.read_ini_pairs()], OK_KEYS)
 
     def test_always_show_from_the_menu_then_off_closes_the_panel(self):
