@@ -1,7 +1,7 @@
 // The compositor's socket is read without waiting: a wake-up with nothing
 // there returns at once (wl_display_dispatch would wait for good), and a
 // connection the compositor closed is told apart.
-#include "platform/WaylandRead.h"
+#include "platform/wayland/WaylandRead.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
