@@ -164,9 +164,9 @@ void TStatusNotifierItem::Announce() {
 
 void TStatusNotifierItem::Scroll(int Delta) {
   if (Delta == 0) return;
-  // Hosts drawn with Qt send the wheel's angle (120 a notch, positive up);
-  // GTK's and wlroots' send one per notch with the sign of GTK's scroll
-  // deltas (positive down).
+  // Hosts drawn with Qt (lxqt-panel, Plasma) send the wheel's angle: 120 a
+  // notch, positive up. xfce4-panel sends one a notch with the sign of GTK's
+  // scroll deltas: positive down.
   const int AngleDelta = (Delta == 1 || Delta == -1) ? -Delta * 120 : Delta;
   QMetaObject::invokeMethod(
       this, [this, AngleDelta] { emit Wheeled(AngleDelta); }, Qt::QueuedConnection);

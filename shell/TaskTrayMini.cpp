@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -175,12 +176,14 @@ bool TTaskTrayMini::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TTaskTrayMini::Wheeled(int AngleDelta) {
-  QPointer<TTaskTrayMini> Self(this);
   FWheelRemainder += AngleDelta;
-  for (; Self && MyCallback() && FWheelRemainder >= 120; FWheelRemainder -= 120)
-    MyCallback()->HandleCallback(FIconId, tmWheelUp);
-  for (; Self && MyCallback() && FWheelRemainder <= -120; FWheelRemainder += 120)
-    MyCallback()->HandleCallback(FIconId, tmWheelDown);
+  const int Notches = FWheelRemainder / 120;
+  FWheelRemainder -= Notches * 120;
+  // A handler may destroy the component.
+  QPointer<TTaskTrayMini> Self(this);
+  const int Id = FIconId;
+  for (int I = 0; I < std::abs(Notches) && Self && MyCallback(); ++I)
+    MyCallback()->HandleCallback(Id, Notches > 0 ? tmWheelUp : tmWheelDown);
 }
 
 // Either host's activations become the clicks of this icon.
