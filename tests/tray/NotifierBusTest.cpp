@@ -1,7 +1,7 @@
 // The notifier item and its menu on a real session bus of the test's own,
 // read back as a panel in another process reads them.
-#include "shell/DBusMenu.h"
-#include "shell/StatusNotifierItem.h"
+#include "tray/DBusMenu.h"
+#include "tray/StatusNotifierItem.h"
 
 #include <QAction>
 #include <QActionGroup>
