@@ -1,12 +1,16 @@
 #include "platform/QuitSignals.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -25,13 +29,18 @@ constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 // The handler that was there before ours, which every message still reaches.
 QtMessageHandler Previous = nullptr;
 bool HandlerInstalled = false;
+// The watch that display loss reaches; the lock keeps it alive while a
+// thread of Qt's hands it a call.
+QMutex WatchingLock;
 TQuitSignals* Watching = nullptr;
+std::atomic<bool> DisplayLostCalled = false;
 }  // namespace
 
 TQuitSignals::TQuitSignals(std::function<void()> Handler, QObject* Owner,
                            std::function<void()> DisplayLost)
     : QObject(Owner), OnQuit(std::move(Handler)), OnDisplayLost(std::move(DisplayLost)) {
   if (OnDisplayLost) {
+    const QMutexLocker Lock(&WatchingLock);
     Watching = this;
     if (!HandlerInstalled) {
       Previous = qInstallMessageHandler(MessageHandler);
@@ -55,6 +64,7 @@ TQuitSignals::TQuitSignals(std::function<void()> Handler, QObject* Owner,
 
 TQuitSignals::~TQuitSignals() {
   for (int Signal : Signals) std::signal(Signal, SIG_DFL);
+  const QMutexLocker Lock(&WatchingLock);
   if (Watching == this) Watching = nullptr;
 }
 
@@ -69,11 +79,29 @@ bool TQuitSignals::SaysDisplayLost(const QString& Message) {
 void TQuitSignals::MessageHandler(QtMsgType Type, const QMessageLogContext& Context,
                                   const QString& Message) {
   if (Previous) Previous(Type, Context, Message);
-  // Once: what it does may log too.
-  TQuitSignals* Watch = Watching;
-  if (!Watch || !SaysDisplayLost(Message)) return;
+  if (!SaysDisplayLost(Message)) return;
   const QCoreApplication* App = QCoreApplication::instance();
-  if (!App || QThread::currentThread() != App->thread()) return;
-  Watching = nullptr;
-  Watch->OnDisplayLost();
+  if (!App) return;
+  QMutexLocker Lock(&WatchingLock);
+  TQuitSignals* Watch = Watching;
+  if (!Watch) return;
+  if (QThread::currentThread() == App->thread()) {
+    Lock.unlock();
+    // Once, whichever thread of Qt's said so first.
+    if (!DisplayLostCalled.exchange(true)) Watch->OnDisplayLost();
+    return;
+  }
+  // Qt's Wayland reader says so from a thread of its own, and ends the
+  // process when this returns: the GUI thread writes, this one waits for it
+  // (it waits for nothing this one holds), a few seconds at most.
+  const auto Done = std::make_shared<QSemaphore>();
+  QMetaObject::invokeMethod(
+      Watch,
+      [Watch, Done] {
+        if (!DisplayLostCalled.exchange(true)) Watch->OnDisplayLost();
+        Done->release();
+      },
+      Qt::QueuedConnection);
+  Lock.unlock();
+  Done->tryAcquire(1, 3000);
 }
