@@ -53,8 +53,8 @@ TFileRead ReadRegularFile(const QString& Path, qint64 Limit) {
   } Close{Fd};
   if (::fstat(Fd, &St) != 0) return Refuse(QString::fromLocal8Bit(std::strerror(errno)));
   if (!S_ISREG(St.st_mode)) return Refuse(NotRegularReason(St.st_mode));
-  const QString TooLarge = QStringLiteral("it is larger than %1 bytes, more than such a file holds")
-                               .arg(Limit);
+  const QString TooLarge =
+      QStringLiteral("it is larger than %1 bytes, more than such a file holds").arg(Limit);
   if (St.st_size > Limit) return Refuse(TooLarge);
   // The size said may be wrong (a file still growing, /proc): read up to
   // one byte past the limit to tell.

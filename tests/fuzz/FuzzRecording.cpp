@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cinttypes>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -44,9 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                   Event->Microseconds / 1'000'000, Event->Microseconds % 1'000'000,
                   unsigned{Event->Type}, unsigned{Event->Code}, Event->Value);
     const std::optional<TRecordedEvent> Again = ParseRecordedEvent(Plain);
-    FUZZ_CHECK(Again && Again->Microseconds == Event->Microseconds &&
-               Again->Type == Event->Type && Again->Code == Event->Code &&
-               Again->Value == Event->Value);
+    FUZZ_CHECK(Again && Again->Microseconds == Event->Microseconds && Again->Type == Event->Type &&
+               Again->Code == Event->Code && Again->Value == Event->Value);
     (void)ApplyRecordedEvent(Input, *Event);
     Events.push_back(*Event);
   }
