@@ -9,9 +9,9 @@
 #include "app/Caption.h"
 #include "app/SkinDescription.h"
 #include "app/SkinLabel.h"
-#include "platform/Log.h"
-#include "platform/RegularFile.h"
-#include "platform/TImage.h"
+#include "forms/TImage.h"
+#include "support/Log.h"
+#include "support/RegularFile.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "indicator/Unit_VolumeView.h"
 
+#include "forms/ErrorBox.h"
 #include "indicator/DigitStrip.h"
-#include "platform/ErrorBox.h"
-#include "platform/ProgramPath.h"
-#include "platform/RegularFile.h"
+#include "support/ProgramPath.h"
+#include "support/RegularFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // ones we do not own are written back exactly as they were read.
 #include "settings/IniFile.h"
 
-#include "platform/Log.h"
-#include "platform/RegularFile.h"
+#include "support/Log.h"
+#include "support/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

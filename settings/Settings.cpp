@@ -2,7 +2,7 @@
 // own table of keys, in the order in which it reads or writes them.
 #include "settings/Settings.h"
 
-#include "platform/Log.h"
+#include "support/Log.h"
 
 #include <QFileInfo>
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "platform/DeviceInput.h"
-#include "platform/RecordedInput.h"
+#include "platform/input/DeviceInput.h"
+#include "platform/input/RecordedInput.h"
 
 namespace {
 

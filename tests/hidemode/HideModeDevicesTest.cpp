@@ -2,8 +2,8 @@
 // reading recordings of them, the key and travel state, and a recorded
 // session driving the panel, with the indicator at its fixed place.
 #include "hidemode/HideModeFixture.h"
-#include "platform/RecordedInput.h"
-#include "platform/XkbKeyMap.h"
+#include "platform/input/RecordedInput.h"
+#include "platform/input/XkbKeyMap.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
