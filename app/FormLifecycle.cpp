@@ -71,7 +71,7 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
         QMetaObject::invokeMethod(
             this, [this] { Close(); }, Qt::QueuedConnection);
       },
-      nullptr);
+      nullptr, [this] { DisplayLost(); });
   // A change of screens may leave the always-shown panel out of reach: the
   // next tick brings it back.
   const auto WatchScreen = [this](QScreen* Screen) {
@@ -153,12 +153,13 @@ void TForm_murelMain::FormClose() {
   TaskTrayMini1->SetIcon(IconDelete, ProgramIcon(), TrayTip);
 }
 
-void TForm_murelMain::WriteConfiguration() {
+void TForm_murelMain::WriteConfiguration(bool ReportInBox) {
   const TPanelState State{AlwaysShow(), Left(), Top()};
   try {
     WriteSettingsAtExit(ConfigFilePath(), Settings, State);
   } catch (const std::exception& Error) {
-    ShowErrorBox(QString::fromUtf8(Error.what()));
+    // The log has said why already.
+    if (ReportInBox) ShowErrorBox(QString::fromUtf8(Error.what()));
   }
 }
 
@@ -169,8 +170,16 @@ void TForm_murelMain::Close() {
   if (!CanClose) return;
   FClosed = true;
   FormClose();
-  WriteConfiguration();
+  WriteConfiguration(true);
   QCoreApplication::quit();
+}
+
+void TForm_murelMain::DisplayLost() {
+  if (FClosed) return;
+  FClosed = true;
+  bool CanClose = true;
+  FormCloseQuery(CanClose);
+  WriteConfiguration(false);
 }
 
 void TForm_murelMain::Exit1Click() { Close(); }

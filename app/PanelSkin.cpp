@@ -1,7 +1,8 @@
 // Skins: a folder (SkinDir) with a description file and up to five bitmaps
 // laid over the panel's current look, and the way back to the built-in look.
-// A bitmap that is present but does not decode is skipped and reported once
-// after the rest of the skin has been applied, so the panel stays usable.
+// A bitmap or description that is present but cannot be read or decoded
+// (a FIFO, a device, garbage) is skipped and reported once after the rest
+// of the skin has been applied, so the panel stays usable.
 // Without a skin the controls stand in the built-in layout, mirrored for the
 // top-right corner.
 #include "app/PanelSkin.h"
@@ -9,7 +10,10 @@
 #include "app/SkinDescription.h"
 #include "app/SkinLabel.h"
 #include "forms/TImage.h"
+#include "support/Log.h"
+#include "support/RegularFile.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -19,12 +23,18 @@
 
 namespace {
 
+// Far more than any skin's bitmap holds (a 2000 x 2000 picture of 32 bits
+// is 16 MB).
+constexpr qint64 MaxBitmapSize = 64 << 20;
+
 // A Windows bitmap; anything else by that name is the graphics error. An
 // indexed picture becomes plain pixels at once: the reader lets an index
 // point past a short palette, and painting such a picture reads beyond the
 // palette's end, while the conversion fills the missing entries.
-QImage ReadBitmap(const QString& Path) {
-  QImageReader Reader(Path, "bmp");
+QImage ReadBitmap(const QByteArray& Data) {
+  QBuffer Buffer;
+  Buffer.setData(Data);
+  QImageReader Reader(&Buffer, "bmp");
   const QImage Picture = Reader.read();
   return Picture.colorCount() > 0 ? Picture.convertToFormat(QImage::Format_RGB32) : Picture;
 }
@@ -94,8 +104,16 @@ bool TPanelSkin::LoadSkin(const QString& SkinDir, QStringList& Errors) {
   InForce.VolVal = LabelLook(C.Label_VolVal);
   InForce.Mute = LabelLook(C.Label_Mute);
   InForce.VolCaption = C.Label_Vol->text();
-  const TSkinDescription Skin =
-      ReadSkinDescription(SkinDir + QStringLiteral("Setting.ini"), InForce);
+  const QString DescriptionPath = SkinDir + QStringLiteral("Setting.ini");
+  const TSkinDescription Skin = ReadSkinDescription(DescriptionPath, InForce);
+  // Read as a missing one: the look in force stays.
+  if (!Skin.ReadProblem.isEmpty()) {
+    qCWarning(lcSettings).noquote()
+        << QStringLiteral("cannot read %1: %2").arg(DescriptionPath, Skin.ReadProblem);
+    Errors << QCoreApplication::translate("TForm_murelMain",
+                                          "%1 をスキンの設定として読み込めません")
+                  .arg(DescriptionPath);
+  }
 
   C.Button_Exit->setVisible(Skin.ExitButton);
   PanelLayout = Skin.Layout;
@@ -115,11 +133,16 @@ bool TPanelSkin::LoadSkin(const QString& SkinDir, QStringList& Errors) {
   }};
   for (const auto& [Name, Control] : Bitmaps) {
     const QString Path = SkinDir + QString::fromLatin1(Name);
-    // Folders, devices and files we may not read count as absent.
-    const QFileInfo Info(Path);
-    if (!Info.isFile() || !Info.isReadable()) continue;
-    const QImage Picture = ReadBitmap(Path);
+    // A missing bitmap keeps the look in force, and so does a folder by
+    // its name; anything else that is not a file is reported, never opened
+    // in a way that waits.
+    if (QFileInfo(Path).isDir()) continue;
+    const TFileRead File = ReadRegularFile(Path, MaxBitmapSize);
+    if (File.Status == TFileRead::Missing) continue;
+    const QImage Picture = File.Status == TFileRead::Read ? ReadBitmap(File.Data) : QImage();
     if (Picture.isNull()) {
+      if (File.Status == TFileRead::Refused)
+        qCWarning(lcSettings).noquote() << QStringLiteral("cannot read %1: %2").arg(Path, File.Why);
       Errors << BitmapError(Path);
       continue;
     }

@@ -76,5 +76,6 @@ TSkinDescription ReadSkinDescription(const QString& Path, const TSkinDescription
   Skin.Vol = ReadText(Ini, QStringLiteral("Str_Vol"), Current.Vol, &Skin.VolCaption);
   Skin.VolVal = ReadText(Ini, QStringLiteral("Str_VolVal"), Current.VolVal, nullptr);
   Skin.Mute = ReadText(Ini, QStringLiteral("Str_Mute"), Current.Mute, nullptr);
+  Skin.ReadProblem = Ini.ReadProblem();
   return Skin;
 }

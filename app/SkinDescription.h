@@ -23,13 +23,17 @@ struct TSkinDescription {
   TPanelLayout Layout;
   TSkinText Vol, VolVal, Mute;
   QString VolCaption;
+  // Why the file that is there could not be read; empty when it was read
+  // or is missing. The look in force is kept as for a missing file.
+  QString ReadProblem;
 };
 
 // Colour text RRGGBB (hexadecimal, any case, no prefix) as a colour; any
 // other text gives white.
 QColor DecodeSkinColor(const QString& Text);
 
-// Reads Path (a missing file reads as empty). Current is the look in force:
+// Reads Path (a missing file, or anything but a regular file, reads as
+// empty). Current is the look in force:
 // its layout, sizes, faces and caption are the defaults; its ExitButton,
 // Bold and Color fields are not used.
 TSkinDescription ReadSkinDescription(const QString& Path, const TSkinDescription& Current);

@@ -93,6 +93,10 @@ class TForm_murelMain : public TForm {
   // loop. Once only; the tick and Wake() do nothing from then on.
   void Close();
   bool Closed() const { return FClosed; }
+  // The display went away and Qt is about to end the process: the
+  // configuration is written as Close() writes it, at once; a refusal is
+  // only logged, no box can show any more.
+  void DisplayLost();
   void Exit1Click();
   void Button_ExitClick();
   void Popup_SettingClick();
@@ -182,7 +186,7 @@ class TForm_murelMain : public TForm {
   bool IsCtrlDown() const;
   // The key gate of OnCtrl.
   bool KeyGatePasses() const;
-  void WriteConfiguration();
+  void WriteConfiguration(bool ReportInBox);
   void AfterTick();
   TTickInput ReadTickInput() const;
   TTickOutput ReadTickOutput() const;

@@ -3,13 +3,20 @@
 #include "forms/ErrorBox.h"
 #include "indicator/DigitStrip.h"
 #include "support/ProgramPath.h"
+#include "support/RegularFile.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QWindow>
 
 #include <algorithm>
+
+namespace {
+// Far more than a strip of ten digits holds.
+constexpr qint64 MaxStripSize = 16 << 20;
+}  // namespace
 
 TVolumeView::TVolumeView(QWidget* Owner)
     : TForm(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -32,8 +39,15 @@ TVolumeView::TVolumeView(QWidget* Owner)
 void TVolumeView::FormCreate() {
   Image123 = BuiltInDigitStrip();
   const QString Path = ProgramDir() + QStringLiteral("Graphic123.bmp");
-  if (QFileInfo(Path).isFile()) {
-    QImageReader Reader(Path, "bmp");
+  // Not a file (a FIFO, a device) is reported too, and never waited on.
+  const TFileRead File =
+      QFileInfo(Path).isDir() ? TFileRead{} : ReadRegularFile(Path, MaxStripSize);
+  if (File.Status == TFileRead::Refused) {
+    ShowErrorBox(Path + QStringLiteral(": ") + File.Why);
+  } else if (File.Status == TFileRead::Read) {
+    QBuffer Buffer;
+    Buffer.setData(File.Data);
+    QImageReader Reader(&Buffer, "bmp");
     Reader.setAutoDetectImageFormat(false);
     const QImage Loaded = Reader.read();
     if (Loaded.isNull())

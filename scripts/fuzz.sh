@@ -9,7 +9,8 @@
 # All targets run at once (MUREL_FUZZ_JOBS at most); each is one process,
 # and where there are more than cores they share them for longer, so each
 # still gets its SECONDS of a core (its CPU time is printed), and five
-# targets on two cores take two and a half rounds instead of three.
+# targets on two cores take two and a half rounds instead of three (six
+# take three).
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
@@ -18,7 +19,8 @@ build="$root/build-asan"
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_ini fuzz_settings_panel fuzz_skin_description fuzz_skin_bitmap fuzz_digit_strip)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_ini fuzz_settings_panel fuzz_skin_description fuzz_skin_bitmap fuzz_digit_strip
+  fuzz_recording)
 
 "$root/scripts/sanitizer-build.sh" "${targets[@]}"
 

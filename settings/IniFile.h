@@ -9,6 +9,8 @@
 // appends a new key at the end of its section and a new section at the end
 // of the file, and keeps every other line byte for byte. UpdateFile replaces
 // the file atomically, so a crash leaves either the old file or the new one.
+// Only a regular file is read, and only up to 1 MiB: anything else reads as
+// empty, its reason in ReadProblem(), and is never replaced.
 #include <QByteArray>
 #include <QString>
 
@@ -36,19 +38,27 @@ class TIniFile {
   explicit TIniFile(const QString& Path);
 
   QString FileName() const { return Path; }
+  // Why the file that is there could not be read ("it is a FIFO, …");
+  // empty when it was read or is missing.
+  QString ReadProblem() const { return Problem; }
 
   QString ReadString(const QString& Section, const QString& Key, const QString& Default) const;
   int32_t ReadInteger(const QString& Section, const QString& Key, int32_t Default) const;
   bool ReadBool(const QString& Section, const QString& Key, bool Default) const;
 
   // Change the copy in memory; nothing reaches the disk before UpdateFile.
+  // A value with a line break is not taken (it could not be read back as
+  // it was): the key keeps its line, and the log says so.
   void WriteString(const QString& Section, const QString& Key, const QString& Value);
   void WriteInteger(const QString& Section, const QString& Key, int32_t Value);
   void WriteBool(const QString& Section, const QString& Key, bool Value);
 
   // Replaces the file with the copy in memory (temporary file in the same
-  // folder, then rename; the file's permission bits are kept). Throws
-  // EIniWriteError when refused, leaving the old file and no temporary file.
+  // folder, synced, then renamed; the file's permission bits are kept). A
+  // user's symbolic link stays and the file it leads to is replaced; root
+  // writes through no link, and only in folders that no one else can
+  // change. Throws EIniWriteError when refused (a full disk, an I/O error
+  // included), leaving the old file byte for byte and no temporary file.
   void UpdateFile();
 
  private:
@@ -63,4 +73,9 @@ class TIniFile {
   std::vector<QByteArray> Lines;  // without their line ends
   QByteArray LineEnd = "\n";
   bool Unreadable = false;  // exists but could not be read: never overwrite it
+  QString Problem;
 };
+
+// Removes the temporary files that writes of Path interrupted by a crash or
+// a power cut left beside it (never one whose writer still runs).
+void RemoveStalePartials(const QString& Path);

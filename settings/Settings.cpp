@@ -2,6 +2,10 @@
 // own table of keys, in the order in which it reads or writes them.
 #include "settings/Settings.h"
 
+#include "support/Log.h"
+
+#include <QFileInfo>
+
 #include <span>
 #include <variant>
 
@@ -126,7 +130,12 @@ TSettings DefaultSettings(const QString& ProgramDir) {
 }
 
 void ReadSettings(const QString& Path, TSettings& Settings, TPanelState& State) {
+  RemoveStalePartials(Path);
   const TIniFile Ini(Path);
+  if (!Ini.ReadProblem().isEmpty())
+    qCWarning(lcSettings).noquote()
+        << QStringLiteral("cannot read %1: %2; the settings start from their defaults")
+               .arg(QFileInfo(Path).absoluteFilePath(), Ini.ReadProblem());
   for (const TKey& Key : ReadAllKeys) ReadKey(Ini, Key, Settings, State);
 }
 

@@ -39,7 +39,9 @@ struct TPanelState {
 TSettings DefaultSettings(const QString& ProgramDir);
 
 // Reads every key; the values held on entry are the defaults of missing or
-// unreadable keys, so pass DefaultSettings() and a default TPanelState.
+// unreadable keys, so pass DefaultSettings() and a default TPanelState. A
+// file that is there but cannot be read is logged. Called at start, it first
+// removes what interrupted writes left beside the file.
 void ReadSettings(const QString& Path, TSettings& Settings, TPanelState& State);
 
 // The write at the end of an orderly run: never ShowCount, HideCount or

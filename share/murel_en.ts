@@ -172,6 +172,10 @@
         <source>%1 をビットマップとして読み込めません</source>
         <translation>Cannot read %1 as a bitmap</translation>
     </message>
+    <message>
+        <source>%1 をスキンの設定として読み込めません</source>
+        <translation>Cannot read %1 as a skin description</translation>
+    </message>
 </context>
 <context>
     <name>TIniFile</name>

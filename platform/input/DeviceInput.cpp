@@ -95,11 +95,18 @@ std::optional<TRecordedEvent> ParseRecordedEvent(std::string_view Line) {
       !Number(Line, Micro) || !Expect(Line, ',') || !Number(Line, Type) || !Expect(Line, ',') ||
       !Number(Line, Code) || !Expect(Line, ',') || !Number(Line, Value) || !Expect(Line, ']'))
     return std::nullopt;
-  if (Seconds < 0 || Micro < 0 || Micro >= 1'000'000) return std::nullopt;
+  // Beyond MaxRecordedSeconds no recording goes, and the microseconds
+  // stay far from overflowing however the times are subtracted.
+  if (Seconds < 0 || Seconds > MaxRecordedSeconds || Micro < 0 || Micro >= 1'000'000)
+    return std::nullopt;
   // What may follow is the recorder's comment naming the event.
   while (!Line.empty() && (Line.front() == ' ' || Line.front() == '\r')) Line.remove_prefix(1);
   if (!Line.empty() && Line.front() != '#') return std::nullopt;
   return TRecordedEvent{Seconds * 1'000'000 + Micro, Type, Code, Value};
+}
+
+bool IsPlayedEvent(const TRecordedEvent& Event) {
+  return Event.Type == EV_KEY || Event.Type == EV_REL;
 }
 
 bool ApplyRecordedEvent(TDeviceInput& Input, const TRecordedEvent& Event) {

@@ -64,9 +64,14 @@ struct TRecordedEvent {
   uint16_t Code = 0;
   int32_t Value = 0;
 };
+// A recording's times go no further (68 years).
+constexpr int64_t MaxRecordedSeconds = INT32_MAX;
 // The event on Line, or none when the line holds none (the recording's
-// description of devices, comments, blank lines).
+// description of devices, comments, blank lines, a time beyond
+// MaxRecordedSeconds).
 std::optional<TRecordedEvent> ParseRecordedEvent(std::string_view Line);
+// Whether playing the event can change anything: keys and relative motion.
+bool IsPlayedEvent(const TRecordedEvent& Event);
 // Applies a key or relative-motion event, with Input's answer. Key repeats,
 // synchronisation and absolute axes (whose range the recording's device
 // description holds) are passed over.

@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "settings/IniTestFiles.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -200,6 +201,31 @@ TEST_F(SettingDialog, RefusedOKShowsTheMessageAndStaysOpen) {
   Dialog->Button_OK->click();
   EXPECT_TRUE(Dialog->isVisible());
   EXPECT_EQ(Errors, QStringList{IniPath() + " に書き込めません."});
+}
+
+// The configuration on a full disk: OK and the orderly end each say so in
+// the box, the dialog stays open, and the file keeps every byte it had.
+TEST_F(SettingDialog, OnAFullDiskOKAndTheEndLeaveTheFileWholeAndSaySo) {
+  TSmallFileSystem Disk;
+  if (!Disk.Mounted())
+    GTEST_SKIP() << "a tmpfs cannot be mounted here (" << Disk.Why.toStdString()
+                 << "); the full disk is not tested";
+  SetProgramPath(Disk.Path + QStringLiteral("/murel"));
+  const QString Path = Disk.Path + QStringLiteral("/murel.ini");
+  const QByteArray Old = "[Setting]\nShowCount=300\nAlwaysShow=1\nLeft=40\nTop=50\n";
+  WriteBytes(Path, Old);
+  CreateBoth();
+  Disk.Fill();
+  ShowDialog();
+  Dialog->TrackBar_ShowTime->setValue(7);
+  Dialog->Button_OK->click();
+  EXPECT_TRUE(Dialog->isVisible());
+  Panel->Close();
+  const QString Said = Path + QStringLiteral(" に書き込めません.");
+  EXPECT_EQ(Errors, (QStringList{Said, Said}));
+  EXPECT_EQ(ReadBytes(Path), Old);
+  EXPECT_EQ(QDir(Disk.Path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"filler", "murel.ini"}));
 }
 
 TEST_F(SettingDialog, ClearingAlwaysShowClosesThePanelAtTheHideTimer) {

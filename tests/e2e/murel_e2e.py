@@ -218,6 +218,15 @@ class Desk:
             proc.wait()
             raise AssertionError("murel did not end within %d s of signal %d" % (timeout, sig))
 
+    def kill_display(self):
+        """Kills the session's X server or compositor (SIGKILL), as a crash
+        or the end of a login session does."""
+        with open(os.path.join(self.session, "pids"), encoding="utf-8") as f:
+            for line in f:
+                name, pid = line.split()
+                if name in ("Xvfb", "sway", "weston"):
+                    os.kill(int(pid), signal.SIGKILL)
+
     def close(self):
         if self.closed:
             return

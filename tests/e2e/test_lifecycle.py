@@ -6,7 +6,7 @@ import signal
 import subprocess
 import time
 
-from murel_e2e import EXIT_KEYS, DeskTest, ini_text, wait_until
+from murel_e2e import EXIT_KEYS, PANEL_BACKGROUND, DeskTest, ini_text, wait_until
 
 
 class SecondCopyTest(DeskTest):
@@ -58,3 +58,27 @@ class LifecycleTest(DeskTest):
                 else:
                     self.assertEqual(after, before)
                 desk.close()
+
+
+class DisplayLossTest(DeskTest):
+    def test_the_x_server_killed_leaves_the_runs_changes_in_the_file(self):
+        desk = self.desk(ini_text(AlwaysShow=1, Left=300, Top=200, ShowCount=300))
+        self.assertPanelAt(desk, (300, 200, 256, 78))
+        # Dragged by its background 200 right and 100 down during the run.
+        grip = (300 + PANEL_BACKGROUND[0], 200 + PANEL_BACKGROUND[1])
+        desk.mousemove(*grip)
+        desk.run("xdotool", "mousedown", "1")
+        for dx, dy in ((100, 50), (200, 100)):
+            desk.mousemove(grip[0] + dx, grip[1] + dy)
+        desk.run("xdotool", "mouseup", "1")
+        self.assertPanelAt(desk, (500, 300, 256, 78))
+        desk.kill_display()
+        # Qt ends the program so once the connection has broken.
+        self.assertEqual(desk.proc.wait(10), 1)
+        self.assertIn("The X11 connection broke", desk.log())
+        pairs = desk.read_ini_pairs()
+        self.assertEqual([k for k, _ in pairs], ["AlwaysShow", "Left", "Top", "ShowCount"]
+                         + EXIT_KEYS[3:])
+        values = dict(pairs)
+        self.assertEqual((values["AlwaysShow"], values["Left"], values["Top"]), ("1", "500", "300"))
+        self.assertEqual(values["ShowCount"], "300")

@@ -3,7 +3,7 @@
 this script: small configuration files, skin descriptions and bitmaps of
 every kind the bitmap reader meets (palettes, run-length coding, bit
 fields, top-down rows, the old 12-byte header, widths below 10, zero and
-huge declared sizes, truncated data). Standard library only; the output is
+huge declared sizes, truncated data), and input recordings. Standard library only; the output is
 the same on every run.
 
     tests/fuzz/make_corpus.py
@@ -121,6 +121,28 @@ DESCRIPTIONS = {
 }
 
 
+# Recordings for --replay-input: the hidden-mode test's own, and lines at the
+# edges of what the reader takes (times at and past its end, a line cut
+# short, comments, a description without events).
+with open(os.path.join(HERE, "..", "hidemode", "recordings", "ctrl-travel-mute.yml"), "rb") as f:
+    SESSION = f.read()
+RECORDINGS = {
+    "ctrl-travel-mute.yml": SESSION,
+    "times_at_the_edges.yml": b"- [0, 0, 1, 29, 1]\n"
+                              b"- [2147483647, 999999, 2, 0, 5]\n"
+                              b"- [2147483648, 0, 2, 0, 5]\n"
+                              b"- [9300000000000, 0, 1, 29, 0]\n"
+                              b"- [9223372036854775807, 999999, 1, 29, 0]\n",
+    "values_at_the_edges.yml": b"  - [1, 0, 2, 0, 2147483647] # EV_REL / REL_X\n"
+                               b"  - [1, 0, 2, 0, 2147483647]\n"
+                               b"  - [1, 1, 2, 1, -2147483648]\r\n"
+                               b"  - [1, 2, 65535, 65535, -1]\n"
+                               b"  - [1, 3, 1, 29, 2]\n",
+    "cut_short.yml": b"devices:\n- node: /dev/input/event3\n  events:\n  - evdev:\n"
+                     b"    - [  0, 100000,   1,  29,",
+}
+
+
 def write(folder, files):
     path = os.path.join(HERE, "corpus", folder)
     os.makedirs(path, exist_ok=True)
@@ -141,6 +163,7 @@ def main():
         skin["bg_" + name] = b"\0" + data
         skin["piece%d_%s" % (1 + i % 4, name)] = bytes([1 + i % 4]) + data
     write("fuzz_skin_bitmap", skin)
+    write("fuzz_recording", RECORDINGS)
 
 
 if __name__ == "__main__":

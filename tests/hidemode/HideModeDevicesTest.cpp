@@ -2,13 +2,20 @@
 // reading recordings of them, the key and travel state, and a recorded
 // session driving the panel, with the indicator at its fixed place.
 #include "hidemode/HideModeFixture.h"
+#include "platform/input/RecordedInput.h"
 #include "platform/input/XkbKeyMap.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <linux/input-event-codes.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,6 +39,11 @@ TEST(RecordedEvents, AreReadFromTheRecordersLinesAndNothingElse) {
       {"- [0, 1000000, 1, 29, 1]", std::nullopt},
       {"- [-1, 0, 1, 29, 1]", std::nullopt},
       {"- [0, 0, 70000, 29, 1]", std::nullopt},
+      {"- [2147483647, 999999, 1, 29, 1]", TRecordedEvent{2147483647999999, EV_KEY, 29, 1}},
+      // Beyond any recording; its microseconds overflowed once.
+      {"- [2147483648, 0, 1, 29, 1]", std::nullopt},
+      {"- [9300000000000, 0, 1, 29, 1]", std::nullopt},
+      {"- [9223372036854775807, 0, 1, 29, 1]", std::nullopt},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Line);
@@ -43,6 +55,127 @@ TEST(RecordedEvents, AreReadFromTheRecordersLinesAndNothingElse) {
     EXPECT_EQ(Event->Code, Case.Event->Code);
     EXPECT_EQ(Event->Value, Case.Event->Value);
   }
+}
+
+// Collects the warnings logged while it lives.
+struct TWarnings {
+  TWarnings() {
+    Current = this;
+    Previous =
+        qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Text) {
+          if (Type == QtWarningMsg) Current->Lines << Text;
+        });
+  }
+  ~TWarnings() { qInstallMessageHandler(Previous); }
+  QStringList Lines;
+  QtMessageHandler Previous;
+  static inline TWarnings* Current = nullptr;
+};
+
+// Processes events until Done() holds, for 5 s at most.
+template <typename F>
+bool Await(F Done) {
+  QDeadlineTimer Deadline(5000);
+  while (!Done() && !Deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return Done();
+}
+
+// --replay-input: a file plays in time order; a pipe never holds up the
+// start and plays as its writer sends; a device, a folder or a file larger
+// than any recording is refused with the reason, never read.
+TEST(RecordedInput, FilesAndPipesPlayAndNothingElseIsRead) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath("session.yml");
+  QFile Out(File);
+  ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+  Out.write("  - [0, 2000, 2, 0, 5]\n  - [0, 1000, 1, 29, 1]\n");
+  Out.close();
+  {
+    TWarnings Warnings;
+    const auto Player = TRecordedInput::Open(File);
+    ASSERT_TRUE(Player);
+    EXPECT_TRUE(Await([&] { return Player->Input().Travel() == QPoint(5, 0); }));
+    EXPECT_TRUE(Player->Input().IsDown(VK_CONTROL));
+    EXPECT_TRUE(Warnings.Lines.isEmpty()) << Warnings.Lines.join('\n').toStdString();
+  }
+
+  // Nobody writes yet: Open returns at once.
+  const QString Fifo = Dir.filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+  {
+    TWarnings Warnings;
+    const auto Player = TRecordedInput::Open(Fifo);
+    ASSERT_TRUE(Player);
+    EXPECT_EQ(Warnings.Lines, QStringList{"replaying input from " + Fifo +
+                                          ", a pipe: its events play as they arrive"});
+    const int Writer = ::open(QFile::encodeName(Fifo).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(Writer, 0);
+    const char Line[] = "- [0, 0, 1, 29, 1]\n";
+    ASSERT_EQ(::write(Writer, Line, sizeof Line - 1), ssize_t(sizeof Line - 1));
+    ::close(Writer);
+    EXPECT_TRUE(Await([&] { return Player->Input().IsDown(VK_CONTROL); }));
+  }
+
+  const QString Huge = Dir.filePath("huge.yml");
+  ASSERT_TRUE(QFile(File).copy(Huge));
+  ASSERT_TRUE(QFile::resize(Huge, 8LL << 30));  // sparse: 8 GiB said, nothing stored
+  const QString Zero = Dir.filePath("zero");
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Zero));
+  const struct {
+    QString Path;
+    const char* Why;
+  } Refused[] = {
+      {Zero, "it is a character device, not a file or a pipe"},
+      {Dir.path(), "it is a folder, not a file or a pipe"},
+      {Huge, "it is larger than 67108864 bytes, more than a recording holds"},
+      {Dir.filePath("missing"), "No such file or directory"},
+  };
+  for (const auto& C : Refused) {
+    TWarnings Warnings;
+    EXPECT_FALSE(TRecordedInput::Open(C.Path));
+    EXPECT_EQ(
+        Warnings.Lines,
+        QStringList{
+            QStringLiteral("cannot replay input from %1: %2").arg(C.Path, QLatin1String(C.Why))});
+  }
+}
+
+// A writer far ahead of the recorded times is left waiting: what is kept
+// stays bounded however much it sends.
+TEST(RecordedInput, APipeFarAheadOfItsTimesIsLeftUnread) {
+  int Pipe[2];
+  ASSERT_EQ(::pipe2(Pipe, O_CLOEXEC | O_NONBLOCK), 0);
+  const int OldStdin = ::dup(STDIN_FILENO);
+  ::dup2(Pipe[0], STDIN_FILENO);
+  ::close(Pipe[0]);
+  auto Player = TRecordedInput::Open(QStringLiteral("-"));
+  ASSERT_TRUE(Player);
+  const QByteArray First = "- [0, 0, 2, 0, 1]\n";
+  ASSERT_EQ(::write(Pipe[1], First.constData(), First.size()), First.size());
+  // Due 1000 s after the first; writes of up to 4096 bytes are whole or none.
+  const QByteArray Line = "- [1000, 0, 2, 0, 1]\n";
+  const QByteArray Block = Line.repeated(4096 / Line.size());
+  qint64 Sent = 0;
+  QElapsedTimer Quiet;
+  Quiet.start();
+  // Until the pipe has stayed full for half a second.
+  while (Quiet.elapsed() < 500) {
+    if (::write(Pipe[1], Block.constData(), static_cast<size_t>(Block.size())) > 0) {
+      Sent += Block.size();
+      Quiet.restart();
+    }
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(Player->Input().Travel(), QPoint(1, 0));
+  Player.reset();
+  ::close(Pipe[1]);
+  ::dup2(OldStdin, STDIN_FILENO);
+  ::close(OldStdin);
+  // What was kept, what the pipe holds, and what one read takes past the
+  // bound.
+  EXPECT_GE(Sent, qint64(TRecordedInput::MaxPending) * Line.size());
+  EXPECT_LE(Sent, qint64(TRecordedInput::MaxPending) * Line.size() + 65536 + 2 * 4096);
 }
 
 // A key is held while any device holds it; hidden mode hears of the keys it

@@ -1,12 +1,15 @@
 #include "IniTestFiles.h"
 #include "settings/IniFile.h"
+#include "settings/Settings.h"
 
 #include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 #include <csignal>
 
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -79,22 +82,6 @@ TEST(IniFileWrite, NothingReachesTheDiskBeforeUpdateFile) {
   EXPECT_EQ(ReadBytes(F.Path), "[Setting]\nLeft=1\n");
 }
 
-TEST(IniFileWrite, KeepsPermissionBitsAndWritesThroughASymlink) {
-  TIniFolder F;
-  const QString Target = F.Dir.filePath("real.ini");
-  WriteBytes(Target, "[Setting]\n");
-  const auto Mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
-  ASSERT_TRUE(QFile::setPermissions(Target, Mode));
-  ASSERT_TRUE(QFile::link(Target, F.Path));
-  TIniFile Ini(F.Path);
-  Ini.WriteInteger("Setting", "Top", 1);
-  Ini.UpdateFile();
-  EXPECT_TRUE(QFileInfo(F.Path).isSymLink());
-  EXPECT_EQ(ReadBytes(Target), "[Setting]\nTop=1\n");
-  EXPECT_EQ(QFile::permissions(Target) & 0xF0FF,
-            Mode & 0xF0FF);  // the User bits say who runs the test
-}
-
 // The exception names the file by its full path, leaves the old file as it
 // was and no temporary file behind.
 void ExpectRefused(TIniFile& Ini, const QString& FullPath) {
@@ -104,6 +91,128 @@ void ExpectRefused(TIniFile& Ini, const QString& FullPath) {
   } catch (const EIniWriteError& E) {
     EXPECT_EQ(QString::fromUtf8(E.what()), FullPath + QStringLiteral(" に書き込めません"));
   }
+}
+
+TEST(IniFileWrite, KeepsPermissionBitsAndAUsersLinkButRootWritesThroughNone) {
+  TIniFolder F;
+  const auto Mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+  WriteBytes(F.Path, "[Setting]\n");
+  ASSERT_TRUE(QFile::setPermissions(F.Path, Mode));
+  TIniFile Plain(F.Path);
+  Plain.WriteInteger("Setting", "Top", 1);
+  Plain.UpdateFile();
+  EXPECT_EQ(ReadBytes(F.Path), "[Setting]\nTop=1\n");
+  EXPECT_EQ(QFile::permissions(F.Path) & 0xF0FF,
+            Mode & 0xF0FF);  // the User bits say who runs the test
+
+  // A link to a file kept elsewhere: the user's own stays a link and the
+  // file it leads to is written; root writes through none, whoever
+  // planted it (the test runs as root and again as nobody).
+  const QString Target = F.Dir.filePath("real.ini");
+  ASSERT_TRUE(QFile::rename(F.Path, Target));
+  ASSERT_TRUE(QFile::link(Target, F.Path));
+  TIniFile Linked(F.Path);
+  Linked.WriteInteger("Setting", "Top", 2);
+  if (::geteuid() == 0) {
+    ExpectRefused(Linked, F.Path);
+    EXPECT_EQ(ReadBytes(Target), "[Setting]\nTop=1\n");
+  } else {
+    Linked.UpdateFile();
+    EXPECT_EQ(ReadBytes(Target), "[Setting]\nTop=2\n");
+  }
+  EXPECT_TRUE(QFileInfo(F.Path).isSymLink());
+  EXPECT_EQ(F.Entries(), (QStringList{"murel.ini", "real.ini"}));
+}
+
+// Run as root with another user's configuration folder (sudo -E): that user
+// could have planted a link to a file of root's, or could swap the folder
+// for one while root writes. Root writes only where the folder and those
+// above it are root's and no one else's to change.
+TEST(IniFileWrite, RootWritesOnlyInFoldersNoOtherUserCanChange) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root's writes are limited";
+  QTemporaryDir Base;  // root's, 0700, in /tmp (root's, sticky)
+  const QString Secret = Base.filePath("secret");
+  WriteBytes(Secret, "root's own\n");
+  const auto Folder = [&Base](const char* Name, uid_t Owner, mode_t Mode) {
+    const QString Path = Base.filePath(QString::fromLatin1(Name));
+    QDir().mkpath(Path);
+    EXPECT_EQ(::chown(QFile::encodeName(Path).constData(), Owner, Owner), 0);
+    EXPECT_EQ(::chmod(QFile::encodeName(Path).constData(), Mode), 0);
+    return Path;
+  };
+  const QString Users = Folder("user", 65534, 0755);
+  const QString UsersLink = Users + QStringLiteral("/murel.ini");
+  ASSERT_TRUE(QFile::link(Secret, UsersLink));
+  const QString Nested = Folder("user/root-made", 0, 0755);
+  const QString Shared = Folder("shared", 0, 0775);
+  const QString Sticky = Folder("sticky", 0, 01777);
+  const struct {
+    QString Path;
+    bool Written;
+  } Cases[] = {
+      {UsersLink, false},                                 // the planted link
+      {Users + QStringLiteral("/new/murel.ini"), false},  // not even a folder made there
+      {Nested + QStringLiteral("/murel.ini"), false},     // the user could move it away
+      {Shared + QStringLiteral("/murel.ini"), false},     // its group could
+      {Sticky + QStringLiteral("/murel.ini"), true},      // no one may move root's entries
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Path.toStdString());
+    TIniFile Ini(C.Path);
+    Ini.WriteInteger("Setting", "Top", 1);
+    if (C.Written) {
+      Ini.UpdateFile();
+      EXPECT_EQ(ReadBytes(C.Path), "[Setting]\nTop=1\n");
+    } else {
+      ExpectRefused(Ini, C.Path);
+      EXPECT_FALSE(QFileInfo(C.Path).isFile() && !QFileInfo(C.Path).isSymLink());
+    }
+  }
+  EXPECT_EQ(ReadBytes(Secret), "root's own\n");
+  EXPECT_TRUE(QFileInfo(UsersLink).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(Users + QStringLiteral("/new")));
+}
+
+// Sections and keys are lines: a value that holds a line break would split
+// its line in two, the second read as a key of its own.
+TEST(IniFileWrite, AValueWithALineBreakLeavesItsKeyAsItWasAndIsLogged) {
+  TIniFolder F;
+  WriteBytes(F.Path, "[Setting]\nSkinDir=/old/\nLeft=1\n");
+  QStringList Log;
+  static QStringList* Kept = &Log;
+  const QtMessageHandler Previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& Text) { *Kept << Text; });
+  TIniFile Ini(F.Path);
+  for (const char* Value : {"/skins/a\nLeft=99\n/", "/skins/b\r/", "\n"})
+    Ini.WriteString("Setting", "SkinDir", QString::fromLatin1(Value));
+  Ini.WriteString("Setting", "Fresh", QStringLiteral("a\nb"));
+  Ini.WriteInteger("Setting", "Top", 2);
+  Ini.UpdateFile();
+  qInstallMessageHandler(Previous);
+  EXPECT_EQ(ReadBytes(F.Path), "[Setting]\nSkinDir=/old/\nLeft=1\nTop=2\n");
+  ASSERT_EQ(Log.size(), 4) << Log.join('\n').toStdString();
+  EXPECT_TRUE(Log[0].startsWith("SkinDir is not saved: its value holds a line break"))
+      << Log[0].toStdString();
+}
+
+// A crash or a power cut during a write leaves its temporary file; the next
+// start removes it, but not one whose writer still runs, nor anything of
+// the user's.
+TEST(IniFileWrite, AStartRemovesWhatAnInterruptedWriteLeftAndNothingElse) {
+  TIniFolder F;
+  WriteBytes(F.Path, "[Setting]\nLeft=7\n");
+  const QStringList Kept = {".murel.ini.partial-Live01", ".murel.ini.partial-short", "murel.ini",
+                            "murel.ini.backup", "murel.ini.partial-Ab12Cd"};
+  for (const QString& Name : Kept + QStringList{".murel.ini.partial-Ab12Cd"})
+    if (Name != "murel.ini") WriteBytes(F.Dir.filePath(Name), "[Setting]\nLe");
+  QFile Live(F.Dir.filePath(".murel.ini.partial-Live01"));
+  ASSERT_TRUE(Live.open(QIODevice::ReadOnly));
+  ASSERT_EQ(::flock(Live.handle(), LOCK_EX), 0);
+  TSettings Settings = DefaultSettings(QStringLiteral("/opt/murel/"));
+  TPanelState State;
+  ReadSettings(F.Path, Settings, State);
+  EXPECT_EQ(State.Left, 7);
+  EXPECT_EQ(F.Entries(), Kept);
 }
 
 TEST(IniFileWrite, RefusedWrites) {
@@ -169,6 +278,44 @@ TEST(IniFileWrite, RefusalsAreLoggedOncePerChange) {
   EXPECT_TRUE(SettingsLog[0].startsWith("cannot write /proc/murel.ini: "))
       << SettingsLog[0].toStdString();
   EXPECT_EQ(SettingsLog[1], "can write " + F.Path + " again");
+}
+
+// A full disk refuses the data only when it is written or synced, after the
+// temporary file was made: both writes of the settings (the dialog's OK, an
+// orderly end) leave the old file byte for byte and no temporary file, and
+// the log says so once.
+TEST(IniFileFullDisk, BothWritesLeaveTheOldFileWholeAndSaySoOnce) {
+  TSmallFileSystem Disk;
+  if (!Disk.Mounted())
+    GTEST_SKIP() << "a tmpfs cannot be mounted here (" << Disk.Why.toStdString()
+                 << "); the full disk is not tested";
+  const QString Path = Disk.Path + QStringLiteral("/murel.ini");
+  const QByteArray Old = "; mine\n[Setting]\nShowCount=300\nSkinDir=/home/me/skin/\nLeft=40\n";
+  WriteBytes(Path, Old);
+  {  // writing works before the disk is full
+    TIniFile Ini(Path);
+    Ini.UpdateFile();
+  }
+  ASSERT_EQ(ReadBytes(Path), Old);
+  Disk.Fill();
+
+  QStringList Log;
+  static QStringList* Kept = &Log;
+  const QtMessageHandler Previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& Text) { *Kept << Text; });
+  TSettings Settings = DefaultSettings(QStringLiteral("/opt/murel/"));
+  Settings.ShowCount = 500;
+  Settings.SkinDir = QStringLiteral("/home/me/other skin/");
+  const TPanelState State{true, 600, 400};
+  EXPECT_THROW(WriteSettingsOnOK(Path, Settings, true), EIniWriteError);
+  EXPECT_THROW(WriteSettingsAtExit(Path, Settings, State), EIniWriteError);
+  qInstallMessageHandler(Previous);
+
+  EXPECT_EQ(ReadBytes(Path), Old);
+  EXPECT_EQ(QDir(Disk.Path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"filler", "murel.ini"}));
+  ASSERT_EQ(Log.size(), 1) << Log.join('\n').toStdString();
+  EXPECT_EQ(Log[0], "cannot write " + Path + ": No space left on device");
 }
 
 TEST(IniFileWrite, ReadOnlyFolderReadOnlyFileAndUnreadableFileAreLeftAlone) {

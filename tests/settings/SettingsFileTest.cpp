@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString ProgramFolder = QStringLiteral("/opt/murel/");
@@ -148,6 +150,47 @@ TEST(SettingsFile, RefusedWriteAtExitWritesNothing) {
   EXPECT_THROW(WriteSettingsOnOK(F.Path, R.Settings, true), EIniWriteError);
   EXPECT_TRUE(QFileInfo(F.Path).isDir());
   EXPECT_EQ(F.Entries(), QStringList{"murel.ini"});
+}
+
+// A FIFO would block the start for ever, /dev/zero would fill the memory:
+// only a regular file of a sane size is read. Anything else is logged, read
+// as no file, and left as it is.
+TEST(SettingsFile, AnythingButARegularFileGivesTheDefaultsAndIsLeftAlone) {
+  TIniFolder F;
+  const QString Fifo = F.Dir.filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+  const QString Huge = F.Dir.filePath("huge");
+  WriteBytes(Huge, "[Setting]\nShowCount=300\n");
+  ASSERT_TRUE(QFile::resize(Huge, 8LL << 30));  // sparse: 8 GiB said, nothing stored
+  const struct {
+    QString Target;
+    const char* Why;
+  } Cases[] = {
+      {Fifo, "it is a FIFO, not a regular file"},
+      {QStringLiteral("/dev/zero"), "it is a character device, not a regular file"},
+      {F.Dir.filePath("folder"), "it is a folder, not a regular file"},
+      {Huge, "it is larger than 1048576 bytes, more than such a file holds"},
+  };
+  QDir(F.Dir.path()).mkdir("folder");
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Target.toStdString());
+    QFile::remove(F.Path);
+    ASSERT_TRUE(QFile::link(C.Target, F.Path));
+    QStringList Log;
+    static QStringList* Kept = &Log;
+    const QtMessageHandler Previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& Text) { *Kept << Text; });
+    const TRead R = ReadFrom(F.Path);
+    qInstallMessageHandler(Previous);
+    EXPECT_EQ(R.Settings.ShowCount, 0u);
+    EXPECT_EQ(Log, QStringList{QStringLiteral("cannot read %1: %2; the settings start from "
+                                              "their defaults")
+                                   .arg(F.Path, QLatin1String(C.Why))});
+    EXPECT_THROW(WriteSettingsAtExit(F.Path, R.Settings, R.State), EIniWriteError);
+    EXPECT_TRUE(QFileInfo(F.Path).isSymLink());
+  }
+  EXPECT_EQ(QFileInfo(Fifo).size(), 0);
+  EXPECT_EQ(QFileInfo(Huge).size(), 8LL << 30);
 }
 
 }  // namespace

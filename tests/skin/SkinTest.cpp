@@ -10,8 +10,11 @@
 #include <QPushButton>
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -295,6 +298,46 @@ TEST_F(Skin, AnUndecodableBitmapIsReportedOnceAndTheRestOfTheSkinApplies) {
   EXPECT_EQ(Panel->PanelWidth, 256);
   // The panel's creation went on past the skin.
   EXPECT_TRUE(Panel->Timer1->Enabled());
+}
+
+// Skins come as archives, which keep FIFOs and links: a description or a
+// bitmap that is no regular file must neither block the start nor fill the
+// memory. It is reported and read as missing; the rest of the skin applies.
+TEST_F(Skin, ADescriptionOrBitmapThatIsNoFileIsReportedAndTheRestApplies) {
+  const struct {
+    const char* Special;  // the name in the skin that is no file
+    bool Fifo;            // a FIFO, else a link to /dev/zero
+  } Cases[] = {
+      {"Setting.ini", true},
+      {"Setting.ini", false},
+      {"BackGround.bmp", true},
+      {"BackGround.bmp", false},
+  };
+  Driver.AddUsualDevice();
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string(C.Special) + (C.Fifo ? " as a FIFO" : " linked to /dev/zero"));
+    const QString Folder = MakeSkin(QStringLiteral("s%1").arg(&C - Cases), "Meter_X=40\r\n",
+                                    {{"BackGround.bmp", {300, 90}}, {"VolumeMin.bmp", {20, 33}}});
+    const QString Special = Folder + QString::fromLatin1(C.Special);
+    QFile::remove(Special);
+    if (C.Fifo)
+      ASSERT_EQ(::mkfifo(QFile::encodeName(Special).constData(), 0600), 0);
+    else
+      ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Special));
+    Errors.clear();
+    WriteIni(QStringLiteral("UseSkin=1\nSkinDir=%1").arg(Folder));
+    Create();
+    const bool Description = qstrcmp(C.Special, "Setting.ini") == 0;
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors[0], Special + (Description ? " をスキンの設定として読み込めません."
+                                                : " をビットマップとして読み込めません."));
+    EXPECT_TRUE(Panel->SkinLoaded);
+    EXPECT_EQ(Panel->Image_Min->size(), QSize(20, 33));
+    EXPECT_EQ(Panel->Image_VolMeter->x(), Description ? TPanelLayout{}.Meter_X : 40);
+    EXPECT_EQ(Panel->PanelWidth, Description ? 300 : 256);
+    EXPECT_TRUE(Panel->Timer1->Enabled());
+    Panel.reset();
+  }
 }
 
 // The icon's waves are drawn from their own curves; they must cover the

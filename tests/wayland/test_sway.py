@@ -128,6 +128,23 @@ class SwayCornerTest(WaylandTest):
         ini = dict(desk.read_ini_pairs())
         self.assertEqual((ini["Left"], ini["Top"]), ("384", "222"))
 
+    def test_the_compositor_killed_leaves_the_runs_changes_in_the_file(self):
+        desk = self.wayland_desk(ini_text(AlwaysShow=1, Left=300, Top=200, ShowCount=300))
+        self.assertPanelShownAt(desk, (300, 200) + PANEL)
+        desk.mousemove(*at((300, 200), BACKGROUND))
+        desk.mousedown()
+        for dx, dy in ((100, 50), (200, 100)):
+            desk.mousemove(*at((300 + dx, 200 + dy), BACKGROUND))
+        desk.mouseup()
+        self.assertPanelShownAt(desk, (500, 300) + PANEL)
+        desk.kill_display()
+        # Qt ends the program so once the connection has broken.
+        self.assertEqual(desk.proc.wait(10), 1)
+        self.assertIn("The Wayland connection broke", desk.log())
+        ini = dict(desk.read_ini_pairs())
+        self.assertEqual((ini["AlwaysShow"], ini["Left"], ini["Top"], ini["ShowCount"]),
+                         ("1", "500", "300", "300"))
+
     def test_top_bar_and_fullscreen_window_leave_the_corner_free(self):
         desk = self.wayland_desk(bar=True)
         client = subprocess.Popen(["weston-flower"], env=desk.env,
@@ -215,6 +232,17 @@ class SwayHiddenModeTest(WaylandTest):
                 wait_until(lambda: self.panel_at(desk, box), 5, "the indicator at %s" % (box,))
                 events(CTRL + (0,))
                 wait_until(lambda: not self.panel_at(desk, box), 5, "the indicator hidden")
+
+    def test_a_fifo_recording_holds_up_nothing_and_plays_once_written(self):
+        desk = self.wayland_desk(ini_text(HideMode=1), launch=False)
+        fifo = os.path.join(desk.tmp, "recording")
+        os.mkfifo(fifo)
+        proc = desk.launch(args=["--replay-input", fifo])
+        self.assertIn("replaying input from %s, a pipe" % fifo, desk.log(proc))
+        with open(fifo, "wb") as writer:
+            writer.write(b"- [0, 0, %d, %d, 1]\n" % CTRL)
+            writer.flush()
+            wait_until(lambda: self.panel_at(desk, self.INDICATOR), 5, "the indicator at its place")
 
     def test_without_readable_devices_the_user_learns_why_and_how(self):
         desk = self.wayland_desk(ini_text(HideMode=1), launch=False)
