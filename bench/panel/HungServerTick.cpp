@@ -24,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -81,7 +80,7 @@ struct TCase {
   const char* Name;
   std::vector<double> Intervals;  // ms
   int Ticks = 0;
-  QString Shown;  // the volume shown at the end
+  int Volume = 0;  // the master volume at the end: -1 without a device
 };
 
 // The panel over Driver for Milliseconds, after Before(panel).
@@ -113,7 +112,11 @@ TCase Measure(const char* Name, TPulseMixerDriver& Driver, int Milliseconds, F&&
   };
   Run(Milliseconds);
   Case.Ticks = static_cast<int>(Case.Intervals.size()) + 1;
-  Case.Shown = Panel->Label_VolVal->text();
+  try {
+    Case.Volume = Panel->Mixer1->GetMasterVolume();
+  } catch (const EMixerError&) {
+    Case.Volume = -1;  // gone, the message on its way
+  }
   Panel->Timer1->SetEnabled(false);
   return Case;
 }
@@ -175,6 +178,6 @@ int main(int argc, char** argv) {
   std::printf("|---|---:|---:|---:|---:|---:|\n");
   for (const TCase& C : Cases) Print(C);
   for (const TCase& C : Cases)
-    std::printf("%s: volume shown at the end %s\n", C.Name, qPrintable(C.Shown));
+    std::printf("%s: master volume at the end %d\n", C.Name, C.Volume);
   return 0;
 }
