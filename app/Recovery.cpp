@@ -5,8 +5,9 @@
 // then on, and at once when the driver reports a device (a sound server
 // that answers again), until a device with a speakers line answers, and the
 // display is drawn from it as at creation. No scan waits for the server.
-// Nothing of this runs while the device is healthy. A loss is nobody's error: it is logged once and
-// shown in the tray tip and as "-1", never in a box.
+// Nothing of this runs while the device is healthy. A loss is nobody's
+// error: it is logged once and shown in the tray tip and as "-1", never in
+// a box.
 #include "app/Recovery.h"
 #include "app/BuiltinLook.h"
 #include "mixer/Mixers.h"

@@ -15,7 +15,7 @@ TMixer::TMixer(TMixerDriver* Driver, QObject* Owner)
       FDriver(Driver) {}
 
 TMixer::~TMixer() {
-  FDriver->WatchDevices(nullptr);
+  if (FWatching) FDriver->WatchDevices(nullptr);
   ClearDevs();
   FTarget.reset();
   FWindow.reset();
@@ -67,6 +67,7 @@ void TMixer::Scan() {
   TMixerWindow* Window = GetCallbackWnd();
   // Before the count: a device that comes after it is then reported.
   FDriver->WatchDevices(Window);
+  FWatching = true;
   std::vector<TMixerControl> Records;
   const uint32_t Count = FDriver->GetNumDevs();
   for (uint32_t Id = 0; Id < Count; ++Id) {

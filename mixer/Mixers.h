@@ -239,6 +239,9 @@ class TMixer : public QObject {
                        std::vector<TMixerControl>& Records);
 
   TMixerDriver* FDriver;
+  // This mixer's window was given to the driver for news of devices (a
+  // driver tells one window: that of the last mixer to scan).
+  bool FWatching = false;
   std::vector<std::unique_ptr<TMixerDev>> FDevs;
   std::unique_ptr<TMixerWindow> FWindow;
 };

@@ -128,8 +128,8 @@ double Percentile(std::vector<double> V, double P) {
 }
 
 void Print(const TCase& C) {
-  const auto Over = std::count_if(C.Intervals.begin(), C.Intervals.end(),
-                                  [](double I) { return I > 20; });
+  const auto Over =
+      std::count_if(C.Intervals.begin(), C.Intervals.end(), [](double I) { return I > 20; });
   std::printf("| %s | %d | %.1f | %.1f | %.1f | %ld |\n", C.Name, C.Ticks,
               Percentile(C.Intervals, 0.5), Percentile(C.Intervals, 0.99),
               C.Intervals.empty() ? 0.0 : *std::max_element(C.Intervals.begin(), C.Intervals.end()),
@@ -177,7 +177,6 @@ int main(int argc, char** argv) {
   std::printf("| server | ticks | median ms | p99 ms | longest ms | over 20 ms |\n");
   std::printf("|---|---:|---:|---:|---:|---:|\n");
   for (const TCase& C : Cases) Print(C);
-  for (const TCase& C : Cases)
-    std::printf("%s: master volume at the end %d\n", C.Name, C.Volume);
+  for (const TCase& C : Cases) std::printf("%s: master volume at the end %d\n", C.Name, C.Volume);
   return 0;
 }

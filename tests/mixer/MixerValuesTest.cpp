@@ -149,7 +149,7 @@ TEST(MixerValueKinds, EachTypeCodeAllowsTheKindsOfItsType) {
     Driver.AddDevice("Dev")
         .AddDestination(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Speakers")
         .AddControl(C.Code, "Ctrl", std::vector<uint32_t>(2 * std::max(C.Items, 1u), 0),
-                    C.Items ? MIXERCONTROL_CONTROLF_MULTIPLE : 0, C.Items);
+                    C.Items ? uint32_t{MIXERCONTROL_CONTROLF_MULTIPLE} : 0u, C.Items);
     TMixer Mixer(&Driver);
     Mixer.Target->ControlType = TMixerControlTypes::FromBits(0xFFFFFFFF);
     Mixer.Scan();
