@@ -2,11 +2,11 @@
 // settings. Creation order is stacking order: later siblings lie above.
 #include "app/BuiltinLook.h"
 #include "app/Unit_Main.h"
+#include "forms/ErrorBox.h"
+#include "forms/TImage.h"
+#include "forms/TTimer.h"
 #include "mixer/Mixers.h"
-#include "platform/ErrorBox.h"
-#include "platform/TImage.h"
-#include "platform/TTimer.h"
-#include "shell/TaskTrayMini.h"
+#include "tray/TaskTrayMini.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -126,4 +126,13 @@ void TForm_murelMain::CreateComponents() {
   TaskTrayMini1->EnableMMouseUp = TaskTrayMini1->EnableMMouseDown = true;
   TaskTrayMini1->OnMouseUp = [this](TTaskTrayMini*, TMouseButton Button, TShiftState, int X,
                                     int Y) { TaskTrayMini1MouseUp(Button, X, Y); };
+  // The wheel over the icon steps the volume as the panel's wheel does.
+  TaskTrayMini1->OnMouseWheelUp = [this](TTaskTrayMini*) {
+    Wake();
+    RunHandler([this] { FormMouseWheelUp(); });
+  };
+  TaskTrayMini1->OnMouseWheelDown = [this](TTaskTrayMini*) {
+    Wake();
+    RunHandler([this] { FormMouseWheelDown(); });
+  };
 }
