@@ -15,10 +15,10 @@
 // were over 20 ms. Run inside a private sound session: hung-server-tick.sh.
 #include "app/Unit_Main.h"
 #include "fakes/FakePlatform.h"
+#include "forms/TTimer.h"
 #include "mixer/Mixers.h"
-#include "platform/ProgramPath.h"
-#include "platform/TTimer.h"
-#include "sound/PulseMixerDriver.h"
+#include "sound/pulse/PulseMixerDriver.h"
+#include "support/ProgramPath.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
