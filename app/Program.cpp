@@ -20,11 +20,15 @@
 namespace {
 // The sound server's own protocol where a server runs or is expected (it
 // follows the user's default output, and a restarted server is waited for
-// rather than replaced by a raw card); ALSA on machines without one.
+// rather than replaced by a raw card); ALSA on machines without one. The
+// choice asks the server nothing: one that hangs must not hold the start.
 std::unique_ptr<TMixerDriver> MakeMixerDriver() {
-  auto Pulse = std::make_unique<TPulseMixerDriver>();
-  if (Pulse->GetNumDevs() > 0 || TPulseMixerDriver::ServerExpected()) {
+  if (TPulseMixerDriver::ServerExpected()) {
     qCInfo(lcMixer) << "using the sound server";
+    auto Pulse = std::make_unique<TPulseMixerDriver>();
+    // Connects while the forms are made: a server that answers at once has
+    // its device counted by the first scan.
+    Pulse->GetNumDevs();
     return Pulse;
   }
   qCInfo(lcMixer) << "no sound server: using ALSA";

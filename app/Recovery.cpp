@@ -2,10 +2,12 @@
 // restarted). The dead device is dropped at once, so that nothing keeps
 // failing on it and its descriptors are no longer watched; then a single-shot
 // timer scans the mixer again after 0.5 s, 1 s, 2 s, 4 s and every 5 s from
-// then on, until a device with a speakers line answers, and the display is
-// drawn from it as at creation. Nothing of this runs while the device is
-// healthy. A loss is nobody's error: it is logged once and shown in the tray
-// tip and as "-1", never in a box.
+// then on, and at once when the driver reports a device (a sound server
+// that answers again), until a device with a speakers line answers, and the
+// display is drawn from it as at creation. No scan waits for the server.
+// Nothing of this runs while the device is healthy. A loss is nobody's
+// error: it is logged once and shown in the tray tip and as "-1", never in
+// a box.
 #include "app/Recovery.h"
 #include "app/BuiltinLook.h"
 #include "forms/TTimer.h"
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int FirstDelay = 500;
@@ -52,6 +55,7 @@ TRecovery::TRecovery(QObject* Owner, TMixer* Mixer, TTaskTrayMini* Tray, std::fu
   Mixer1->OnDeviceGone = [this](TMixer*, TMixerDev* Dev) {
     if (Dev == Mixer1->CurrentDev()) DeviceFailed();
   };
+  Mixer1->OnDeviceFound = [this](TMixer*) { Timer_RecoverTimer(); };
 }
 
 bool TRecovery::IsDeviceGone(const std::exception& Error) {
@@ -67,32 +71,44 @@ void TRecovery::Stop() {
 void TRecovery::DeviceFailed() {
   if (Recovering() || Stopped) return;
   Mixer1->ClearDevs();
-  AwaitDevice();
+  Announce();
+  Schedule(FirstDelay);
   OnLost();
 }
 
 void TRecovery::AwaitDevice() {
   if (Recovering() || Stopped) return;
+  Announced = false;
+  Schedule(FirstDelay);
+}
+
+void TRecovery::Announce() {
+  if (Announced) return;
+  Announced = true;
   qCWarning(lcMixer) << "no sound device; looking for one again from time to time";
   TaskTrayMini1->SetIcon(IconModify, ProgramIcon(), NoDeviceTrayTip());
-  RecoverDelay = FirstDelay;
+}
+
+void TRecovery::Schedule(int Delay) {
+  RecoverDelay = Delay;
   Timer_Recover->SetInterval(RecoverDelay);
   Timer_Recover->SetEnabled(true);
 }
 
 void TRecovery::Timer_RecoverTimer() {
-  Timer_Recover->SetEnabled(false);
   if (Stopped || !Recovering()) return;
+  Timer_Recover->SetEnabled(false);
   Mixer1->Scan();
   if (!MasterAnswers(Mixer1)) {
     Mixer1->ClearDevs();
-    RecoverDelay = NextRecoverDelay(RecoverDelay);
-    Timer_Recover->SetInterval(RecoverDelay);
-    Timer_Recover->SetEnabled(true);
+    Announce();
+    Schedule(NextRecoverDelay(RecoverDelay));
     return;
   }
   RecoverDelay = 0;
-  qCInfo(lcMixer) << "sound device found:" << Mixer1->CurrentDev()->Name.c_str();
-  TaskTrayMini1->SetIcon(IconModify, ProgramIcon(), TrayTip);
+  if (std::exchange(Announced, false)) {
+    qCInfo(lcMixer) << "sound device found:" << Mixer1->CurrentDev()->Name.c_str();
+    TaskTrayMini1->SetIcon(IconModify, ProgramIcon(), TrayTip);
+  }
   OnFound();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Recovery from a lost master device (unplugged, sound server restarted):
-// the dead device is dropped and the mixer scanned again with back-off until
-// a device with a speakers line answers. Idle while healthy. The loss is
-// logged once and the tray tip says so while it lasts.
+// Recovery from a lost master device (unplugged, sound server restarted or
+// hung): the dead device is dropped and the mixer scanned again with
+// back-off, and at once when the driver reports a device, until a device
+// with a speakers line answers. Idle while healthy. The loss is logged once
+// and the tray tip says so while it lasts.
 #include <QString>
 
 #include <exception>
@@ -31,9 +32,10 @@ class TRecovery {
   bool Recovering() const { return RecoverDelay > 0; }
   // Drops the device the mixer reported gone and starts looking again.
   void DeviceFailed();
-  // Looks for a master device every so often, without a report: after a
-  // loss, and from the start when there is none (a sound server that starts
-  // after the program at login).
+  // Looks for a master device every so often from the start, when there is
+  // none yet (a sound server that starts after the program at login, or is
+  // still being connected to): the tray tip and the log tell of it only
+  // once the first scan after that has found nothing either.
   void AwaitDevice();
   // From the close on nothing is scanned or reported.
   void Stop();
@@ -42,11 +44,15 @@ class TRecovery {
 
  private:
   void Timer_RecoverTimer();
+  void Schedule(int Delay);
+  // Tells once per loss that there is no device.
+  void Announce();
   TMixer* const Mixer1;
   TTaskTrayMini* const TaskTrayMini1;
   const std::function<void()> OnLost;
   const std::function<void()> OnFound;
   // Milliseconds until the next scan; 0 while the device is healthy.
   int RecoverDelay = 0;
+  bool Announced = false;
   bool Stopped = false;
 };

@@ -35,6 +35,9 @@ enum : uint32_t {
   MM_MIXM_CONTROL_CHANGE = 0x3D1,
   // Ours: the device went away; every value operation on it fails from now on.
   MM_MIXM_DEVICE_GONE = 0x8001,
+  // Ours, to the window given to WatchDevices (WParam and LParam 0): a device
+  // that the last GetNumDevs did not count has come; a new scan finds it.
+  MM_MIXM_DEVICE_FOUND = 0x8002,
 };
 
 // GetLineInfo flags.
@@ -191,8 +194,14 @@ inline void PostMixerMessage(TMixerWindow* Window, uint32_t Msg, uintptr_t WPara
 class TMixerDriver {
  public:
   virtual ~TMixerDriver() = default;
-  // Device IDs are 0 .. GetNumDevs() - 1.
+  // Device IDs are 0 .. GetNumDevs() - 1. Never waits for another process: a
+  // driver that is still connecting counts what it knows now and reports
+  // the rest through WatchDevices.
   virtual uint32_t GetNumDevs() = 0;
+  // Window (nullptr: none) receives MM_MIXM_DEVICE_FOUND from now on; it must
+  // outlive the watch. A driver that learns of devices only when asked
+  // posts nothing.
+  virtual void WatchDevices(TMixerWindow* Window) { (void)Window; }
   virtual TMMResult GetDevCaps(uint32_t DeviceID, TMixerCaps& Caps) = 0;
   // Window nullptr: no change messages. The window must outlive the handle.
   virtual TMMResult Open(HMIXER& Handle, uint32_t DeviceID, TMixerWindow* Window) = 0;

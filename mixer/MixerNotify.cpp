@@ -1,10 +1,14 @@
 // Change messages of the opened devices reach the own window (or the user's
 // CallbackWnd) through the event loop and become OnControlChange and
-// OnLineChange; messages about anything outside the model are dropped.
+// OnLineChange, a device's loss OnDeviceGone and the driver's news of a
+// device OnDeviceFound; messages about anything outside the model are
+// dropped.
 #include "mixer/Mixers.h"
 
 TMixerWindow* TMixer::GetCallbackWnd() {
   if (CallbackWnd) {
+    // The driver may post from its own thread: it lets go first.
+    if (FWindow) FDriver->WatchDevices(nullptr);
     FWindow.reset();
     return CallbackWnd;
   }
@@ -27,6 +31,9 @@ intptr_t TMixer::WndProc(uint32_t Msg, uintptr_t WParam, uintptr_t LParam) {
       break;
     case MM_MIXM_DEVICE_GONE:
       DoDeviceGone(WParam);
+      break;
+    case MM_MIXM_DEVICE_FOUND:
+      DoDeviceFound();
       break;
     default:
       break;
@@ -57,4 +64,8 @@ void TMixer::DoDeviceGone(HMIXER Handle) {
   TMixerDev* Dev = FindDevByHandle(Handle);
   if (!Dev) return;
   OnDeviceGone(this, Dev);
+}
+
+void TMixer::DoDeviceFound() {
+  if (OnDeviceFound) OnDeviceFound(this);
 }

@@ -15,6 +15,7 @@ TMixer::TMixer(TMixerDriver* Driver, QObject* Owner)
       FDriver(Driver) {}
 
 TMixer::~TMixer() {
+  if (FWatching) FDriver->WatchDevices(nullptr);
   ClearDevs();
   FTarget.reset();
   FWindow.reset();
@@ -64,6 +65,9 @@ std::unique_ptr<TMixerCtrl> TMixer::CreateCtrl(TMixerItem* Item, const TMixerCon
 void TMixer::Scan() {
   ClearDevs();
   TMixerWindow* Window = GetCallbackWnd();
+  // Before the count: a device that comes after it is then reported.
+  FDriver->WatchDevices(Window);
+  FWatching = true;
   std::vector<TMixerControl> Records;
   const uint32_t Count = FDriver->GetNumDevs();
   for (uint32_t Id = 0; Id < Count; ++Id) {

@@ -50,6 +50,7 @@ using TMixerControlChangeEvent =
     std::function<void(TMixer* Sender, TMixerDev* Dev, TMixerItem* Item, TMixerCtrl* Ctrl)>;
 using TMixerLineChangeEvent = std::function<void(TMixer* Sender, TMixerDev* Dev, TMixerItem* Item)>;
 using TMixerDeviceGoneEvent = std::function<void(TMixer* Sender, TMixerDev* Dev)>;
+using TMixerDeviceFoundEvent = std::function<void(TMixer* Sender)>;
 
 class TMixerTarget {
  public:
@@ -199,6 +200,9 @@ class TMixer : public QObject {
   // A device stopped working (unplugged, sound server gone); its value
   // operations fail from now on. A new Scan is the way back.
   TMixerDeviceGoneEvent OnDeviceGone;
+  // The driver has a device that the last scan did not find (a sound server
+  // that answered only after it); a new Scan opens it.
+  TMixerDeviceFoundEvent OnDeviceFound;
 
   // The owner has finished setting the properties: scans when AutoScan.
   virtual void Loaded();
@@ -224,6 +228,7 @@ class TMixer : public QObject {
   virtual void DoControlChange(HMIXER Handle, uint32_t ControlID);
   virtual void DoLineChange(HMIXER Handle, uint32_t LineID);
   virtual void DoDeviceGone(HMIXER Handle);
+  virtual void DoDeviceFound();
   virtual TMixerWindow* GetCallbackWnd();
   virtual std::unique_ptr<TMixerItem> CreateItem(TMixerDev* Dev, const TMixerLine& Line,
                                                  TMixerItem* Destination, int DestIndex,
@@ -238,6 +243,9 @@ class TMixer : public QObject {
                        std::vector<TMixerControl>& Records);
 
   TMixerDriver* FDriver;
+  // This mixer's window was given to the driver for news of devices (a
+  // driver tells one window: that of the last mixer to scan).
+  bool FWatching = false;
   std::vector<std::unique_ptr<TMixerDev>> FDevs;
   std::unique_ptr<TMixerWindow> FWindow;
 };

@@ -15,9 +15,25 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// Scans; a driver that connects in the background reports its device, and
+// is scanned again then (for at most 5 s).
+void ScanUntilFound(TMixer& Mixer) {
+  bool Found = false;
+  Mixer.OnDeviceFound = [&](TMixer*) { Found = true; };
+  Mixer.Scan();
+  QElapsedTimer Waited;
+  Waited.start();
+  while (!Mixer.MasterItem() && Waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (std::exchange(Found, false)) Mixer.Scan();
+  }
+  Mixer.OnDeviceFound = nullptr;
+}
 
 template <class TDriver>
 void GetMasterVolume(benchmark::State& State) {
@@ -25,7 +41,7 @@ void GetMasterVolume(benchmark::State& State) {
   if constexpr (std::is_same_v<TDriver, TFakeMixerDriver>) Real.AddUsualDevice();
   TMixer Mixer(&Real);
   Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
-  Mixer.Scan();
+  ScanUntilFound(Mixer);
   if (!Mixer.MasterItem()) return State.SkipWithError("no master line");
   for (auto _ : State) benchmark::DoNotOptimize(Mixer.GetMasterVolume());
 }
@@ -37,7 +53,7 @@ void SetMasterVolumeUnchanged(benchmark::State& State) {
   TCountingMixerDriver Driver(&Real);
   TMixer Mixer(&Driver);
   Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
-  Mixer.Scan();
+  ScanUntilFound(Mixer);
   if (!Mixer.MasterItem()) return State.SkipWithError("no master line");
   Mixer.SetMasterVolume(37);
   const int64_t Before = Driver.Writes;
@@ -99,7 +115,7 @@ void PactlToControlChange(benchmark::State& State) {
   Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
   int Events = 0;
   Mixer.OnControlChange = [&](TMixer*, TMixerDev*, TMixerItem*, TMixerCtrl*) { ++Events; };
-  Mixer.Scan();
+  ScanUntilFound(Mixer);
   if (!Mixer.MasterItem()) return State.SkipWithError("no master line");
   std::vector<double> FromStart, FromExit;
   for (auto _ : State) {
@@ -139,7 +155,7 @@ void DefaultSwitchToNewVolume(benchmark::State& State) {
     TMixer Mixer(&Driver);
     Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
     Mixer.OnControlChange = [](TMixer*, TMixerDev*, TMixerItem*, TMixerCtrl*) {};
-    Mixer.Scan();
+    ScanUntilFound(Mixer);
     std::vector<double> FromStart, FromExit;
     for (auto _ : State) {
       for (int I = 0; I < 50 && Mixer.MasterItem(); ++I) {

@@ -12,7 +12,12 @@
 #include <cstring>
 
 namespace {
-constexpr int ConnectTimeoutMs = 1000;
+// A write of ours unanswered for this long means a server that has stopped
+// (a stopped or deadlocked process): its device is taken as gone.
+constexpr int AnswerTimeoutMs = 3000;
+// The states of our writes kept for recognising a stale report: a server
+// that falls further behind than this is not followed write by write.
+constexpr size_t MaxSentStates = 32;
 // pipewire-pulse keeps volumes as floats: what it reports back may differ
 // from what was written by a unit.
 constexpr pa_volume_t RoundTripSlack = 2;
@@ -75,45 +80,40 @@ bool TPulseMixerDriver::ServerExpected() {
 
 // --- connection (UI thread, loop locked) ---
 
-bool TPulseMixerDriver::Connect() {
-  if (!FLoop) return false;
-  if (FContext && FFailed) Disconnect();
-  if (!FContext) {
-    pa_proplist* Props = pa_proplist_new();
-    pa_proplist_sets(Props, PA_PROP_APPLICATION_NAME, "Murel");
-    pa_proplist_sets(Props, PA_PROP_APPLICATION_ID, "murel");
-    pa_proplist_sets(Props, PA_PROP_APPLICATION_ICON_NAME, "murel");
-    FContext = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(FLoop), "Murel", Props);
-    pa_proplist_free(Props);
-    if (!FContext) return false;
-    pa_context_set_state_callback(FContext, ContextState, this);
-    pa_context_set_subscribe_callback(
-        FContext,
-        [](pa_context* C, pa_subscription_event_type_t T, uint32_t I, void* S) {
-          Event(C, T, I, S);
-        },
-        this);
-    // A desktop's server is started by its session; one of our own would
-    // outlive us and hide the real one.
-    if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-      qCDebug(lcMixer) << "no sound server:" << pa_strerror(pa_context_errno(FContext));
-      FFailed = true;
-      return false;
-    }
+void TPulseMixerDriver::Connect() {
+  if (!FLoop || (FContext && !FFailed)) return;
+  Disconnect();
+  pa_proplist* Props = pa_proplist_new();
+  pa_proplist_sets(Props, PA_PROP_APPLICATION_NAME, "Murel");
+  pa_proplist_sets(Props, PA_PROP_APPLICATION_ID, "murel");
+  pa_proplist_sets(Props, PA_PROP_APPLICATION_ICON_NAME, "murel");
+  FContext = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(FLoop), "Murel", Props);
+  pa_proplist_free(Props);
+  if (!FContext) return;
+  pa_context_set_state_callback(FContext, ContextState, this);
+  pa_context_set_subscribe_callback(
+      FContext,
+      [](pa_context* C, pa_subscription_event_type_t T, uint32_t I, void* S) { Event(C, T, I, S); },
+      this);
+  // A desktop's server is started by its session; one of our own would
+  // outlive us and hide the real one.
+  if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    qCDebug(lcMixer) << "no sound server:" << pa_strerror(pa_context_errno(FContext));
+    FFailed = true;
   }
-  WaitFor([this] { return FFailed || (FReady && FKnown); }, ConnectTimeoutMs);
-  return FReady && FKnown;
 }
 
 void TPulseMixerDriver::Disconnect() {
+  DropAnswerTimer();
   if (FContext) {
     pa_context_set_state_callback(FContext, nullptr, nullptr);
     pa_context_set_subscribe_callback(FContext, nullptr, nullptr);
+    // Cancels every request still on its way: no callback of it comes.
     pa_context_disconnect(FContext);
     pa_context_unref(FContext);
     FContext = nullptr;
   }
-  FReady = FFailed = FKnown = FHasSink = false;
+  FReady = FFailed = FHasSink = false;
   FDefaultName.clear();
   FPendingWrites = 0;
   FWritten = {};
@@ -121,31 +121,35 @@ void TPulseMixerDriver::Disconnect() {
   FResends = 0;
 }
 
-bool TPulseMixerDriver::WaitFor(const std::function<bool()>& Done, int TimeoutMs) {
-  struct TTimeout {
-    pa_threaded_mainloop* Loop;
-    bool Passed = false;
-  } Timeout{FLoop};
-  pa_mainloop_api* Api = pa_threaded_mainloop_get_api(FLoop);
-  timeval When{};
-  pa_timeval_add(pa_gettimeofday(&When), static_cast<pa_usec_t>(TimeoutMs) * PA_USEC_PER_MSEC);
-  pa_time_event* Timer = Api->time_new(
-      Api, &When,
-      [](pa_mainloop_api*, pa_time_event*, const timeval*, void* T) {
-        auto* Self = static_cast<TTimeout*>(T);
-        Self->Passed = true;
-        pa_threaded_mainloop_signal(Self->Loop, 0);
-      },
-      &Timeout);
-  while (!Done() && !Timeout.Passed) pa_threaded_mainloop_wait(FLoop);
-  Api->time_free(Timer);
-  return Done();
-}
-
 bool TPulseMixerDriver::Usable() const { return FReady && FHasSink && !FFailed; }
 
 void TPulseMixerDriver::PostAll(uint32_t Msg, uintptr_t LParam) {
   for (const auto& [Handle, Window] : FWindows) PostMixerMessage(Window, Msg, Handle, LParam);
+}
+
+// Counts a write on its way and makes sure its answer is awaited.
+bool TPulseMixerDriver::Send(pa_operation* Operation) {
+  if (!Operation) return false;
+  pa_operation_unref(Operation);
+  if (FPendingWrites++ == 0) AwaitAnswer();
+  return true;
+}
+
+// (Re)starts the time the server has for answering the oldest write.
+void TPulseMixerDriver::AwaitAnswer() {
+  DropAnswerTimer();
+  pa_mainloop_api* Api = pa_threaded_mainloop_get_api(FLoop);
+  timeval When{};
+  pa_timeval_add(pa_gettimeofday(&When),
+                 static_cast<pa_usec_t>(AnswerTimeoutMs) * PA_USEC_PER_MSEC);
+  FAnswerTimer = Api->time_new(Api, &When, NoAnswer, this);
+}
+
+void TPulseMixerDriver::DropAnswerTimer() {
+  if (!FAnswerTimer) return;
+  pa_mainloop_api* Api = pa_threaded_mainloop_get_api(FLoop);
+  Api->time_free(FAnswerTimer);
+  FAnswerTimer = nullptr;
 }
 
 void TPulseMixerDriver::RequestServerInfo() {
@@ -181,20 +185,34 @@ void TPulseMixerDriver::ContextState(pa_context* Context, void* Self) {
       D->RequestServerInfo();
       break;
     case PA_CONTEXT_FAILED:
-    case PA_CONTEXT_TERMINATED: {
-      const bool Had = D->FHasSink;
+    case PA_CONTEXT_TERMINATED:
       if (D->FReady)
         qCWarning(lcMixer) << "lost the sound server:" << pa_strerror(pa_context_errno(Context));
-      D->FReady = false;
-      D->FFailed = true;
-      D->FHasSink = false;
-      if (Had) D->PostAll(MM_MIXM_DEVICE_GONE, 0);
+      D->Fail();
       break;
-    }
     default:
       break;
   }
-  pa_threaded_mainloop_signal(D->FLoop, 0);
+}
+
+void TPulseMixerDriver::Fail() {
+  const bool Had = FHasSink;
+  FReady = false;
+  FFailed = true;
+  FHasSink = false;
+  DropAnswerTimer();
+  if (Had) PostAll(MM_MIXM_DEVICE_GONE, 0);
+}
+
+// The server has left a write of ours unanswered: it holds the connection
+// but does nothing (stopped, deadlocked). It is dropped, which also frees
+// the writes queued for it; the next scan connects again, and that
+// connection is answered once the server runs again.
+void TPulseMixerDriver::NoAnswer(pa_mainloop_api*, pa_time_event*, const timeval*, void* Self) {
+  auto* D = static_cast<TPulseMixerDriver*>(Self);
+  qCWarning(lcMixer) << "the sound server does not answer";
+  D->Fail();
+  D->Disconnect();
 }
 
 void TPulseMixerDriver::Event(pa_context*, int Type, uint32_t Index, void* Self) {
@@ -231,8 +249,6 @@ void TPulseMixerDriver::SinkInfo(pa_context*, const pa_sink_info* Info, int Eol,
   }
   if (!Info || D->FDefaultName != Info->name) return;
   D->Adopt(*Info);
-  D->FKnown = true;
-  pa_threaded_mainloop_signal(D->FLoop, 0);
 }
 
 void TPulseMixerDriver::Adopt(const pa_sink_info& Info) {
@@ -255,10 +271,14 @@ void TPulseMixerDriver::Adopt(const pa_sink_info& Info) {
   if (Switch) {
     FWritten = {};
     FPendingWrites = 0;
+    DropAnswerTimer();
     FResends = 0;
     qCInfo(lcMixer) << "default output:" << Info.name;
   }
-  if (!Had) return;
+  if (!Had) {
+    if (FWatch) PostMixerMessage(FWatch, MM_MIXM_DEVICE_FOUND, 0, 0);
+    return;
+  }
   if (Pair() != Before) PostAll(MM_MIXM_CONTROL_CHANGE, VolumeID);
   if (FSink.Muted != WasMuted) PostAll(MM_MIXM_CONTROL_CHANGE, MuteID);
 }
@@ -278,25 +298,18 @@ bool TPulseMixerDriver::ResendIfStale(const pa_sink_info& Info) {
     return false;
   }
   ++FResends;
-  for (pa_operation* Sent :
-       {pa_context_set_sink_volume_by_index(FContext, FSink.Index, &FSink.Volume, WriteDone, this),
-        pa_context_set_sink_mute_by_index(FContext, FSink.Index, FSink.Muted, WriteDone, this)}) {
-    if (!Sent) continue;
-    ++FPendingWrites;
-    pa_operation_unref(Sent);
-  }
+  Send(pa_context_set_sink_volume_by_index(FContext, FSink.Index, &FSink.Volume, WriteDone, this));
+  Send(pa_context_set_sink_mute_by_index(FContext, FSink.Index, FSink.Muted, WriteDone, this));
   return true;
 }
 
 void TPulseMixerDriver::LoseDefault() {
   const bool Had = FHasSink;
   FHasSink = false;
-  FKnown = true;
   if (Had) {
     qCWarning(lcMixer) << "no default output any more";
     PostAll(MM_MIXM_DEVICE_GONE, 0);
   }
-  pa_threaded_mainloop_signal(FLoop, 0);
 }
 
 void TPulseMixerDriver::WriteDone(pa_context* Context, int Success, void* Self) {
@@ -304,7 +317,10 @@ void TPulseMixerDriver::WriteDone(pa_context* Context, int Success, void* Self) 
   if (!Success)
     qCWarning(lcMixer) << "the sound server refused a change:"
                        << pa_strerror(pa_context_errno(Context));
-  if (D->FPendingWrites > 0 && --D->FPendingWrites == 0 && D->Usable()) D->RequestSink();
+  if (D->FPendingWrites == 0) return;
+  if (--D->FPendingWrites > 0) return D->AwaitAnswer();  // it answers, if slowly
+  D->DropAnswerTimer();
+  if (D->Usable()) D->RequestSink();
 }
 
 // --- the mixer device (UI thread) ---
@@ -312,7 +328,14 @@ void TPulseMixerDriver::WriteDone(pa_context* Context, int Success, void* Self) 
 uint32_t TPulseMixerDriver::GetNumDevs() {
   if (!FLoop) return 0;
   TLock Lock(FLoop);
-  return Connect() && FHasSink ? 1 : 0;
+  Connect();
+  return Usable() ? 1 : 0;
+}
+
+void TPulseMixerDriver::WatchDevices(TMixerWindow* Window) {
+  if (!FLoop) return;
+  TLock Lock(FLoop);
+  FWatch = Window;
 }
 
 TMMResult TPulseMixerDriver::GetDevCaps(uint32_t DeviceID, TMixerCaps& Caps) {
@@ -424,12 +447,12 @@ TMMResult TPulseMixerDriver::SetControlDetails(HMIXER Handle, const TMixerContro
   uint32_t Control;
   if (const TMMResult R = CheckRequest(Handle, Details, Control)) return R;
   const auto* In = static_cast<const uint32_t*>(Details.paDetails);
-  pa_operation* Sent = nullptr;
+  bool Sent = false;
   TPulsePair Before;
   if (Control == MuteID) {
     const bool Muted = In[0] != 0;
     if (Muted == FSink.Muted) return MMSYSERR_NOERROR;
-    Sent = pa_context_set_sink_mute_by_index(FContext, FSink.Index, Muted, WriteDone, this);
+    Sent = Send(pa_context_set_sink_mute_by_index(FContext, FSink.Index, Muted, WriteDone, this));
     if (!Sent) return MMSYSERR_NODRIVER;
     FSink.Muted = Muted;
   } else {
@@ -439,15 +462,15 @@ TMMResult TPulseMixerDriver::SetControlDetails(HMIXER Handle, const TMixerContro
     if (Wanted == Before) return MMSYSERR_NOERROR;
     const pa_cvolume Volume = PulseVolumeOf(Wanted, FSink.Volume, FSink.Map);
     if (!pa_cvolume_equal(&Volume, &FSink.Volume)) {
-      Sent = pa_context_set_sink_volume_by_index(FContext, FSink.Index, &Volume, WriteDone, this);
+      Sent = Send(
+          pa_context_set_sink_volume_by_index(FContext, FSink.Index, &Volume, WriteDone, this));
       if (!Sent) return MMSYSERR_NODRIVER;
       FSink.Volume = Volume;
     }
     FWritten = {Wanted, Volume, true};
   }
   if (Sent) {
-    ++FPendingWrites;
-    pa_operation_unref(Sent);
+    if (FSent.size() == MaxSentStates) FSent.erase(FSent.begin());
     FSent.push_back({FSink.Volume, FSink.Muted});
   }
   if (Control == VolumeID && Pair() == Before) return MMSYSERR_NOERROR;

@@ -4,21 +4,26 @@
 // default output: a speakers line with a two-channel volume control and a
 // mute control. When the default output changes, the same device follows
 // it and reports the new values as control changes, so the mixer model
-// never needs a new scan for it. A lost server is a gone device; the next
-// scan connects again.
+// never needs a new scan for it. A lost server, or one that leaves a write
+// of ours unanswered for seconds (stopped, deadlocked), is a gone device;
+// the next scan connects again.
 //
 // libpulse runs its own event thread. Its callbacks only update the cached
 // sink under the loop's lock and post messages; every value read is served
-// from that cache, every write is sent without waiting for the reply.
+// from that cache, every write is sent without waiting for the reply, and
+// a connection is only started by the caller: its outcome arrives as
+// MM_MIXM_DEVICE_FOUND. Nothing on the caller's thread waits for the server.
 #include "mixer/MixerDriver.h"
 #include "sound/pulse/PulseVolume.h"
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 struct pa_context;
+struct pa_mainloop_api;
+struct pa_operation;
+struct pa_time_event;
 struct pa_server_info;
 struct pa_sink_info;
 struct pa_threaded_mainloop;
@@ -39,9 +44,10 @@ class TPulseMixerDriver : public TMixerDriver {
   static constexpr uint32_t VolumeID = 1;
   static constexpr uint32_t MuteID = 2;
 
-  // Connects when not connected (waiting at most a second) and tells
-  // whether a default output is known.
+  // Starts a connection when there is none (or the last one ended) and
+  // tells whether a default output is known now.
   uint32_t GetNumDevs() override;
+  void WatchDevices(TMixerWindow* Window) override;
   TMMResult GetDevCaps(uint32_t DeviceID, TMixerCaps& Caps) override;
   TMMResult Open(HMIXER& Handle, uint32_t DeviceID, TMixerWindow* Window) override;
   TMMResult Close(HMIXER Handle) override;
@@ -79,10 +85,12 @@ class TPulseMixerDriver : public TMixerDriver {
   };
   class TLock;
 
-  bool Connect();
+  void Connect();
   void Disconnect();
   bool Usable() const;
-  bool WaitFor(const std::function<bool()>& Done, int TimeoutMs);
+  bool Send(pa_operation* Operation);
+  void AwaitAnswer();
+  void DropAnswerTimer();
   TPulsePair Pair() const;
   TMMResult CheckRequest(HMIXER Handle, const TMixerControlDetails& Details,
                          uint32_t& Control) const;
@@ -97,6 +105,9 @@ class TPulseMixerDriver : public TMixerDriver {
   static void ServerInfo(pa_context* Context, const pa_server_info* Info, void* Self);
   static void SinkInfo(pa_context* Context, const pa_sink_info* Info, int Eol, void* Self);
   static void WriteDone(pa_context* Context, int Success, void* Self);
+  static void NoAnswer(pa_mainloop_api* Api, pa_time_event* Event, const struct timeval* When,
+                       void* Self);
+  void Fail();
   void Adopt(const pa_sink_info& Info);
   void LoseDefault();
   bool ResendIfStale(const pa_sink_info& Info);
@@ -105,7 +116,6 @@ class TPulseMixerDriver : public TMixerDriver {
   pa_context* FContext = nullptr;
   bool FReady = false;   // connected and subscribed
   bool FFailed = false;  // the connection ended
-  bool FKnown = false;   // the default output has been looked up
   bool FHasSink = false;
   std::string FDefaultName;  // as the server names it
   TSink FSink{};
@@ -113,6 +123,9 @@ class TPulseMixerDriver : public TMixerDriver {
   int FPendingWrites = 0;
   std::vector<TSentState> FSent;
   int FResends = 0;
+  // Runs while writes of ours await their answer.
+  pa_time_event* FAnswerTimer = nullptr;
   std::map<HMIXER, TMixerWindow*> FWindows;
+  TMixerWindow* FWatch = nullptr;
   HMIXER FNextHandle = 1;
 };

@@ -1,6 +1,7 @@
 // The ALSA driver on a coarse control device (0..31, the murel_coarse test
 // plugin beside this file), and that device itself. A second control handle
 // in the same process stands for another program.
+#include "common/DriverMixer.h"
 #include "common/EventLoop.h"
 #include "common/NotifyTable.h"
 #include "mixer/Mixers.h"
@@ -123,47 +124,48 @@ TEST(CoarseDevice, ReportsToEverySubscriberOnlyTheWritesThatChangeAValue) {
   }
 }
 
-class AlsaCoarse : public ::testing::Test {
- protected:
+// The device changed from outside through a handle of its own.
+class TCoarseOutside : public TNotifyHarness {
+ public:
   TOutside Outside;
   TAlsaMixerDriver Alsa{{Device}};
-  TMixer Mixer{&Alsa};
-  std::vector<TMixerCtrl*> Events;
+  TMixerDriver& Driver() override { return Alsa; }
+  static long Raw(int Percent) { return std::lround(Percent * 31 / 100.0); }
+  void SetVolume(int Percent) override { Outside.Write(Volume, Raw(Percent), Raw(Percent)); }
+  void SetMute(bool Muted) override { Outside.Write(Switch, Muted ? 0 : 1, 0); }
+  int ReadsAs(int Percent) const override {
+    return static_cast<int>(std::lround(Raw(Percent) * 100 / 31.0));
+  }
+};
+
+class AlsaCoarse : public ::testing::Test {
+ protected:
+  TCoarseOutside Coarse;
+  TOutside& Outside = Coarse.Outside;
+  TDriverMixer M{Coarse.Alsa, Coarse};
+  TMixer& Mixer = M.Mixer;
 
   void SetUp() override {
     ASSERT_TRUE(Outside.Ctl());
-    Outside.Write(Volume, 31, 31);
-    Outside.Write(Switch, 1, 0);
-    Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
-    Mixer.OnControlChange = [this](TMixer*, TMixerDev*, TMixerItem*, TMixerCtrl* Ctrl) {
-      Events.push_back(Ctrl);
-    };
-    Mixer.Loaded();
-    Spin(20);
-    Events.clear();
+    ASSERT_TRUE(M.Start());
+    ASSERT_TRUE(M.Reset(100, false));
   }
-  TMixerItem* Master() { return Mixer.MasterItem(); }
+  TMixerItem* Master() { return M.Master(); }
 };
 
 TEST_F(AlsaCoarse, TheNamedDeviceIsTheOnlyOneAndHasAStereoMaster) {
   ASSERT_EQ(Mixer.DevCount(), 1);
   EXPECT_EQ(Mixer.CurrentDev()->Name, "Murel Coarse");
-  ASSERT_NE(Master(), nullptr);
   EXPECT_EQ(Master()->Name, "Master");
   EXPECT_EQ(Master()->Channels, 2);
-  EXPECT_TRUE(Master()->HasVolume());
-  EXPECT_TRUE(Master()->HasMute());
   EXPECT_EQ(Mixer.GetMasterVolume(), 100);
   EXPECT_FALSE(Mixer.GetMasterMute());
 }
 
 TEST_F(AlsaCoarse, EveryPercentReadsBackOnThirtyTwoSteps) {
-  ASSERT_NE(Master(), nullptr);
   long Last = -1;
   for (int P = 0; P <= 100; ++P) {
     Mixer.SetMasterVolume(P);
-    ASSERT_EQ(Mixer.GetMasterVolume(), P);
-    Spin(5);  // the device's report of the write comes back
     ASSERT_EQ(Mixer.GetMasterVolume(), P);
     const std::vector<long> Raw = Outside.Read(Volume);
     ASSERT_EQ(Raw[0], Raw[1]) << P;
@@ -172,49 +174,29 @@ TEST_F(AlsaCoarse, EveryPercentReadsBackOnThirtyTwoSteps) {
     if (P == 0) {
       ASSERT_EQ(Raw[0], 0);
     }
+    // The device's report of the write has come back: it leaves the value
+    // as written.
+    M.Drain();
+    ASSERT_EQ(Mixer.GetMasterVolume(), P);
   }
   EXPECT_EQ(Last, 31);
 }
 
 TEST_F(AlsaCoarse, OutsideChangesArriveForTheRightControl) {
-  ASSERT_NE(Master(), nullptr);
   ASSERT_EQ(Outside.Write(Volume, 10, 10), 1);
-  ASSERT_TRUE(WaitFor([&] { return !Events.empty(); }));
-  Spin(50);
-  EXPECT_EQ(Events, std::vector<TMixerCtrl*>{Master()->VolumeCtrl()});
-  EXPECT_EQ(Mixer.GetMasterVolume(), 32);  // 10 of 31
+  ASSERT_TRUE(M.AwaitVolume(32));  // 10 of 31
+  EXPECT_EQ(M.Ctrls(M.Drain()), std::vector<TMixerCtrl*>{M.Volume()});
 
-  Events.clear();
   ASSERT_EQ(Outside.Write(Switch, 0, 0), 1);
-  ASSERT_TRUE(WaitFor([&] { return !Events.empty(); }));
-  Spin(50);
-  EXPECT_EQ(Events, std::vector<TMixerCtrl*>{Master()->MuteCtrl()});
-  EXPECT_TRUE(Mixer.GetMasterMute());
+  ASSERT_TRUE(M.AwaitMute(true));
+  EXPECT_EQ(M.Ctrls(M.Drain()), std::vector<TMixerCtrl*>{M.Mute()});
 
   Mixer.SetMasterMute(false);
   EXPECT_EQ(Outside.Read(Switch)[0], 1);
 }
 
-}  // namespace
-
-namespace {
-
-// The notification cases on a device whose steps are coarser than a percent.
-class TCoarseNotifyHarness : public TNotifyHarness {
- public:
-  TOutside Outside;
-  TAlsaMixerDriver Alsa{{Device}};
-  TMixerDriver& Driver() override { return Alsa; }
-  static long Raw(int Percent) { return std::lround(Percent * 31 / 100.0); }
-  void SetOutside(int Percent) override { Outside.Write(Volume, Raw(Percent), Raw(Percent)); }
-  int OutsideReadsAs(int Percent) const override {
-    return static_cast<int>(std::lround(Raw(Percent) * 100 / 31.0));
-  }
-  int SettleMs() const override { return 20; }
-};
-
 TEST(AlsaCoarseNotifyTable, ThirtyTwoSteps) {
-  TCoarseNotifyHarness Harness;
+  TCoarseOutside Harness;
   ASSERT_TRUE(Harness.Outside.Ctl());
   RunNotifyTable(Harness);
 }

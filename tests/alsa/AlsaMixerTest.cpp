@@ -2,6 +2,7 @@
 // server (PulseAudio or PipeWire's pulse server) with a null sink (see
 // CMakeLists.txt); outside changes by pactl.
 #include "alsa/Pactl.h"
+#include "common/DriverMixer.h"
 #include "common/EventLoop.h"
 #include "common/NotifyTable.h"
 #include "fakes/CountingMixerDriver.h"
@@ -17,106 +18,85 @@
 
 namespace {
 
+class TPactlOutside : public TNotifyHarness {
+ public:
+  TAlsaMixerDriver Alsa;
+  TMixerDriver& Driver() override { return Alsa; }
+  void SetVolume(int Percent) override {
+    Pactl({"set-sink-volume", "murel_null", QString::number(Percent) + "%"});
+  }
+  void SetMute(bool Muted) override { Pactl({"set-sink-mute", "murel_null", Muted ? "1" : "0"}); }
+};
+
 class AlsaMixer : public ::testing::Test {
  protected:
-  TAlsaMixerDriver Alsa;
-  TCountingMixerDriver Driver{&Alsa};
-  TMixer Mixer{&Driver};
-  std::vector<TMixerCtrl*> Events;
+  TPactlOutside Outside;
+  TCountingMixerDriver Driver{&Outside.Alsa};
+  TDriverMixer M{Driver, Outside};
+  TMixer& Mixer = M.Mixer;
 
   void SetUp() override {
-    Pactl({"set-sink-volume", "murel_null", "100%"});
-    Pactl({"set-sink-mute", "murel_null", "0"});
-    Mixer.Target->LineType = TMixerLineTypes{dtSpeakers};
-    Mixer.OnControlChange = [this](TMixer*, TMixerDev*, TMixerItem*, TMixerCtrl* Ctrl) {
-      Events.push_back(Ctrl);
-    };
-    Mixer.Loaded();
-    Spin(100);
-    Events.clear();
+    ASSERT_TRUE(M.Start());
+    ASSERT_TRUE(M.Reset(100, false));
   }
-  TMixerItem* Master() { return Mixer.MasterItem(); }
+  TMixerItem* Master() { return M.Master(); }
 };
 
 TEST_F(AlsaMixer, DefaultDeviceHasASpeakersLineWithVolumeAndMute) {
   ASSERT_GE(Mixer.DevCount(), 1);
-  ASSERT_NE(Master(), nullptr);
   EXPECT_FALSE(Mixer.CurrentDev()->Name.empty());
   EXPECT_EQ(Master()->Name, "Master");
   EXPECT_EQ(Master()->Channels, 2);
-  ASSERT_TRUE(Master()->HasVolume());
-  ASSERT_TRUE(Master()->HasMute());
   EXPECT_FALSE(Master()->VolumeCtrl()->Flags.Contains(cfUniform));
   EXPECT_EQ(Mixer.GetMasterVolume(), 100);
   EXPECT_FALSE(Mixer.GetMasterMute());
 }
 
+// Each write reads back at once and is reported once; the server's echo of
+// it adds no event, and a write that changes nothing reaches no device.
 TEST_F(AlsaMixer, EveryPercentReadsBackAndAnUnchangedWriteDoesNothing) {
-  ASSERT_NE(Master(), nullptr);
+  std::vector<TMixerEvent> Expected;
   for (int P = 0; P <= 100; ++P) {
     Mixer.SetMasterVolume(P);
     ASSERT_EQ(Mixer.GetMasterVolume(), P);
-    ASSERT_TRUE(WaitFor([&] { return !Events.empty(); })) << P;
-    Spin(20);  // let the server's echo of the write come back
-    ASSERT_EQ(Mixer.GetMasterVolume(), P);
-    ASSERT_EQ(Events, std::vector<TMixerCtrl*>{Master()->VolumeCtrl()}) << P;
-    Events.clear();
+    ASSERT_TRUE(M.AwaitVolume(P)) << P;
+    Expected.push_back({M.Volume(), P});
     const int64_t Writes = Driver.Writes;
     Mixer.SetMasterVolume(P);
     Mixer.SetMasterMute(false);
-    Spin(20);
     ASSERT_EQ(Driver.Writes, Writes) << P;
-    ASSERT_TRUE(Events.empty()) << P;
   }
+  EXPECT_EQ(M.Drain(), Expected);
+  EXPECT_EQ(Mixer.GetMasterVolume(), 100);
 }
 
 TEST_F(AlsaMixer, PactlChangesArriveAsOneEventForTheRightControl) {
-  ASSERT_NE(Master(), nullptr);
-  Pactl({"set-sink-volume", "murel_null", "30%"});
-  ASSERT_TRUE(WaitFor([&] { return !Events.empty(); }));
-  Spin(200);
-  ASSERT_EQ(Events.size(), 1u);
-  EXPECT_EQ(Events[0], Master()->VolumeCtrl());
-  EXPECT_EQ(Mixer.GetMasterVolume(), 30);
-
-  Events.clear();
-  Pactl({"set-sink-mute", "murel_null", "1"});
-  ASSERT_TRUE(WaitFor([&] { return !Events.empty(); }));
-  Spin(200);
-  ASSERT_EQ(Events.size(), 1u);
-  EXPECT_EQ(Events[0], Master()->MuteCtrl());
-  EXPECT_TRUE(Mixer.GetMasterMute());
+  Outside.SetVolume(30);
+  ASSERT_TRUE(M.AwaitVolume(30));
+  EXPECT_EQ(M.Ctrls(M.Drain()), std::vector<TMixerCtrl*>{M.Volume()});
+  Outside.SetMute(true);
+  ASSERT_TRUE(M.AwaitMute(true));
+  EXPECT_EQ(M.Ctrls(M.Drain()), std::vector<TMixerCtrl*>{M.Mute()});
   EXPECT_EQ(Driver.Writes, 0);
 }
 
 TEST_F(AlsaMixer, BalanceSetOutsideSurvivesSetMasterVolume) {
-  ASSERT_NE(Master(), nullptr);
   Pactl({"set-sink-volume", "murel_null", "60%", "30%"});
-  ASSERT_TRUE(WaitFor([&] { return !Events.empty(); }));
-  EXPECT_EQ(Mixer.GetMasterVolume(), 60);
+  ASSERT_TRUE(M.AwaitVolume(60));
   EXPECT_NEAR(Master()->BalanceRatio, 0.5, 0.001);
   Mixer.SetMasterVolume(80);
-  Spin(100);
-  const QString Out = Pactl({"get-sink-volume", "murel_null"});
-  const auto M =
-      QRegularExpression("front-left: \\d+ / +(\\d+)% .*front-right: \\d+ / +(\\d+)%").match(Out);
-  ASSERT_TRUE(M.hasMatch()) << Out.toStdString();
-  EXPECT_EQ(M.captured(1).toInt(), 80);
-  EXPECT_EQ(M.captured(2).toInt(), 40);
+  const auto Channels =
+      QRegularExpression("front-left: \\d+ / +(\\d+)% .*front-right: \\d+ / +(\\d+)%");
+  QString Out;
+  EXPECT_TRUE(WaitFor([&] {
+    Out = Pactl({"get-sink-volume", "murel_null"});
+    const auto Found = Channels.match(Out);
+    return Found.hasMatch() && Found.captured(1).toInt() == 80 && Found.captured(2).toInt() == 40;
+  })) << Out.toStdString();
 }
 
-class TAlsaNotifyHarness : public TNotifyHarness {
- public:
-  TAlsaMixerDriver Alsa;
-  TMixerDriver& Driver() override { return Alsa; }
-  void SetOutside(int Percent) override {
-    Pactl({"set-sink-volume", "murel_null", QString::number(Percent) + "%"});
-  }
-  int SettleMs() const override { return 200; }
-};
-
 TEST(AlsaMixerNotifyTable, TheDefaultDevice) {
-  TAlsaNotifyHarness Harness;
+  TPactlOutside Harness;
   RunNotifyTable(Harness);
 }
 

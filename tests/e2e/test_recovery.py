@@ -1,16 +1,22 @@
 """The sound server goes away under the running program: a server started
 again is followed without a restart, one that never comes back leaves the
-program running and idle with "-1" as the volume; a loss shows no box.
-The panel is open (always shown) and in hidden mode, whose window title is
-the volume, so the volume is read there."""
+program running and idle with "-1" as the volume; a loss shows no box. A
+server that stops answering (stopped, or silent from the start) costs the
+user nothing: the corner, the menu and hidden mode work throughout. The
+panel is in hidden mode, whose window title is the volume, so the volume is
+read there."""
 
+import ctypes
 import os
 import re
+import signal
+import socket
 import subprocess
+import threading
 import time
 import unittest
 
-from murel_e2e import SESSION, DeskTest, ini_text, wait_until
+from murel_e2e import PANEL_BACKGROUND, SESSION, DeskTest, ini_text, wait_until
 
 
 def has_cards():
@@ -99,3 +105,249 @@ class RecoveryTest(DeskTest):
         self.assertIsNone(desk.proc.poll())
         self.assertEqual(self.title(desk), "-1")
         self.assertEqual(self.error_boxes(desk), [])
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+class MapState:
+    """A window's map state over an X connection of the test's own: read in
+    well under a millisecond, so that the panel's opening is timed to a few
+    milliseconds rather than to the cost of starting xwininfo."""
+    VIEWABLE = 2
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                                ctypes.POINTER(XWindowAttributes)]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise AssertionError("cannot open display %s" % display)
+
+    def viewable(self, window_id):
+        attributes = XWindowAttributes()
+        if not self.x.XGetWindowAttributes(self.display, window_id, ctypes.byref(attributes)):
+            return False
+        return attributes.map_state == self.VIEWABLE
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+
+class SilentServer:
+    """A sound server's socket that takes every connection and says nothing,
+    as a stopped or deadlocked server does, until answer(): from then on
+    each connection, the waiting ones included, is passed through to the
+    session's real server."""
+
+    def __init__(self, path, real):
+        self.real = real
+        self.lock = threading.Lock()
+        self.answering = False
+        self.accepted = 0
+        self.sockets = []
+        self.held = []
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(8)
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def connections(self):
+        with self.lock:
+            return self.accepted
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            with self.lock:
+                self.accepted += 1
+                self.sockets.append(client)
+                if self.answering:
+                    self._relay(client)
+                else:
+                    self.held.append(client)
+
+    def answer(self):
+        with self.lock:
+            self.answering = True
+            for client in self.held:
+                self._relay(client)
+            self.held = []
+
+    def _relay(self, client):
+        real = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        real.connect(self.real)
+        self.sockets.append(real)
+        for source, sink in ((client, real), (real, client)):
+            threading.Thread(target=self._pump, args=(source, sink), daemon=True).start()
+
+    @staticmethod
+    def _pump(source, sink):
+        try:
+            while True:
+                data = source.recv(65536)
+                if not data:
+                    break
+                sink.sendall(data)
+        except OSError:
+            pass
+        try:
+            sink.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+    def close(self):
+        self.listener.close()
+        with self.lock:
+            for s in self.sockets:
+                s.close()
+
+
+class HungServerTest(DeskTest):
+    """A sound server that holds the connection and never answers: the
+    corner, the menu and hidden mode keep working with "-1" as the volume,
+    and the volume is back once the server answers. Hidden mode is on, so
+    the panel's title is the volume."""
+
+    # Slack for a loaded machine; a scan that waited for the server took
+    # a second.
+    OPEN_WITHIN = 0.3
+
+    def start(self, prepare=None):
+        """prepare(desk), before the program starts: the variables to set
+        for it."""
+        desk = self.desk(ini_text(HideMode=1), launch=False)
+        desk.launch(env=prepare(desk) if prepare else None)
+        self.map_state = MapState(desk.env["DISPLAY"])
+        self.addCleanup(self.map_state.close)
+        # The panel's window is made when it first opens.
+        self.touch_corner(desk)
+        return desk
+
+    title = RecoveryTest.title
+    wait_title = RecoveryTest.wait_title
+
+    def server_pid(self, desk):
+        with open(os.path.join(desk.session, "pids")) as f:
+            for line in f:
+                name, pid = line.split()
+                if name in ("pulseaudio", "pipewire-pulse"):
+                    return int(pid)
+        self.fail("no sound server in the session")
+
+    @staticmethod
+    def resume(pid):
+        try:
+            os.kill(pid, signal.SIGCONT)
+        except ProcessLookupError:
+            pass
+
+    def touch_corner(self, desk):
+        """The time from the pointer reaching the corner to the panel on
+        screen."""
+        panel = desk.panel()
+        desk.mousemove(0, 0)
+        start = time.monotonic()
+        if panel is None:
+            panel = wait_until(desk.panel, 5, "the panel's window")
+        while not self.map_state.viewable(panel.id):
+            if time.monotonic() - start > 5:
+                self.fail("the panel did not open within 5 s")
+            time.sleep(0.002)
+        opened = time.monotonic() - start
+        desk.mousemove(900, 600)
+        wait_until(lambda: not self.map_state.viewable(panel.id), 5, "the panel to close")
+        return opened
+
+    def assertCornerOpens(self, desk, seconds):
+        """Touches the corner for the given time; every touch opens the panel
+        in time."""
+        times, end = [], time.monotonic() + seconds
+        while time.monotonic() < end:
+            times.append(self.touch_corner(desk))
+            time.sleep(0.3)
+        shown = [round(t * 1000) for t in times]
+        if os.environ.get("MUREL_E2E_VERBOSE"):
+            print("the panel opened after %s ms" % shown)
+        self.assertLess(max(times), self.OPEN_WITHIN, "the panel opened after %s ms" % shown)
+
+    def assertMenuOpens(self, desk):
+        icons = desk.tray_icons()
+        self.assertEqual(len(icons), 1, "tray icons: %r" % icons)
+        desk.mousemove(icons[0].x + icons[0].width // 2, icons[0].y + icons[0].height // 2)
+        desk.click(1)
+        wait_until(lambda: (m := desk.popup_menu()) and m.mapped, 2, "the tray menu to open")
+        desk.run("xdotool", "key", "Escape")
+        wait_until(lambda: desk.popup_menu() is None, 2, "the menu to close")
+        desk.mousemove(900, 600)
+
+    def test_a_server_that_never_answers_is_followed_once_it_does(self):
+        servers = []
+
+        def prepare(desk):
+            desk.set_volume(35)
+            path = os.path.join(desk.tmp, "silent-server")
+            real = os.path.join(desk.env["XDG_RUNTIME_DIR"], "pulse", "native")
+            servers.append(SilentServer(path, real))
+            self.addCleanup(servers[0].close)
+            return {"PULSE_SERVER": "unix:" + path}
+
+        desk = self.start(prepare)
+        server = servers[0]
+        self.wait_title(desk, "-1")
+        # Past the first scans of the back-off (0.5, 1.5 and 3.5 s).
+        self.assertCornerOpens(desk, 5)
+        self.assertMenuOpens(desk)
+        self.assertEqual(self.title(desk), "-1")
+        # One connection waits for its answer: the scans start no others.
+        self.assertEqual(server.connections(), 1)
+
+        server.answer()
+        self.wait_title(desk, "35")
+        desk.set_volume(55)
+        self.wait_title(desk, "55")
+        self.assertCornerOpens(desk, 1)
+        self.assertIsNone(desk.proc.poll())
+
+    def test_a_server_stopped_for_30_s_is_followed_once_it_runs_again(self):
+        desk = self.start()
+        desk.set_volume(30)
+        self.wait_title(desk, "30")
+        pid = self.server_pid(desk)
+        os.kill(pid, signal.SIGSTOP)
+        self.addCleanup(self.resume, pid)
+        stopped = time.monotonic()
+        # A wheel step on the open panel: its write is never answered, and
+        # the program lets the server go.
+        desk.mousemove(0, 0)
+        wait_until(desk.panel_shown, 5, "the panel to open")
+        desk.mousemove(PANEL_BACKGROUND[0], PANEL_BACKGROUND[1])
+        desk.wheel(1)
+        desk.mousemove(900, 600)
+        self.wait_title(desk, "-1", timeout=10)
+        self.assertMenuOpens(desk)
+        self.assertCornerOpens(desk, max(1, 30 - (time.monotonic() - stopped)))
+        self.assertEqual(self.title(desk), "-1")
+
+        os.kill(pid, signal.SIGCONT)
+        wait_until(lambda: self.title(desk) not in (None, "-1"), 10,
+                   lambda: "the volume back, title %r" % self.title(desk))
+        desk.set_volume(65)
+        self.wait_title(desk, "65")
+        self.assertIsNone(desk.proc.poll())

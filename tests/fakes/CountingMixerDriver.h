@@ -8,6 +8,7 @@ class TCountingMixerDriver : public TMixerDriver {
   explicit TCountingMixerDriver(TMixerDriver* Real) : Real(Real) {}
   int64_t Writes = 0;
   uint32_t GetNumDevs() override { return Real->GetNumDevs(); }
+  void WatchDevices(TMixerWindow* Window) override { Real->WatchDevices(Window); }
   TMMResult GetDevCaps(uint32_t Id, TMixerCaps& Caps) override {
     return Real->GetDevCaps(Id, Caps);
   }

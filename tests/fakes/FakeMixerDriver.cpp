@@ -103,6 +103,10 @@ void TFakeMixerDriver::OutsideChange(TFakeDevice& Dev, TFakeControl& Ctrl,
   Post(Dev, MM_MIXM_CONTROL_CHANGE, Ctrl.Info.dwControlID);
 }
 
+void TFakeMixerDriver::ReportFound() {
+  PostMixerMessage(FWatch.data(), MM_MIXM_DEVICE_FOUND, 0, 0);
+}
+
 void TFakeMixerDriver::PostLineChange(TFakeDevice& Dev, uint32_t LineID) {
   Post(Dev, MM_MIXM_LINE_CHANGE, LineID);
 }

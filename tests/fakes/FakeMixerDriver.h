@@ -93,8 +93,13 @@ class TFakeMixerDriver : public TMixerDriver {
   void RemoveDevice(TFakeDevice& Dev);
   // Posts a raw message to every window of the device, with each handle.
   void Post(TFakeDevice& Dev, uint32_t Msg, uintptr_t LParam);
+  // Tells the watching window that a device has come, as a driver that
+  // connects in the background does.
+  void ReportFound();
+  TMixerWindow* Watching() const { return FWatch.data(); }
 
   uint32_t GetNumDevs() override;
+  void WatchDevices(TMixerWindow* Window) override { FWatch = Window; }
   TMMResult GetDevCaps(uint32_t DeviceID, TMixerCaps& Caps) override;
   TMMResult Open(HMIXER& Handle, uint32_t DeviceID, TMixerWindow* Window) override;
   TMMResult Close(HMIXER Handle) override;
@@ -114,4 +119,5 @@ class TFakeMixerDriver : public TMixerDriver {
   TFakeDevice* DeviceOf(HMIXER Handle);
   std::map<HMIXER, TOpen> FHandles;
   HMIXER FNextHandle = 0x100;
+  QPointer<TMixerWindow> FWatch;
 };

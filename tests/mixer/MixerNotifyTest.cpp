@@ -127,6 +127,36 @@ TEST_F(MixerNotify, DeviceGoneIsReportedAndValueOperationsFail) {
   }
 }
 
+// The driver's news of a device reaches the mixer's own window, or the
+// user's; the driver never keeps a window that has gone.
+TEST_F(MixerNotify, DeviceFoundReachesTheWatchingWindowOnly) {
+  int Found = 0;
+  Mixer.OnDeviceFound = [&](TMixer* Sender) { Found += Sender == &Mixer; };
+  ASSERT_EQ(Driver.Watching(), Mixer.HiddenWindow());
+  Driver.ReportFound();
+  EXPECT_EQ(Found, 0);
+  Deliver();
+  EXPECT_EQ(Found, 1);
+
+  TMixerWindow User;
+  std::vector<uint32_t> Received;
+  User.OnMessage = [&](uint32_t Msg, uintptr_t, uintptr_t) { Received.push_back(Msg); };
+  Mixer.CallbackWnd = &User;
+  Mixer.Scan();
+  EXPECT_EQ(Driver.Watching(), &User);
+  Driver.ReportFound();
+  Deliver();
+  EXPECT_EQ(Received, std::vector<uint32_t>{MM_MIXM_DEVICE_FOUND});
+  EXPECT_EQ(Found, 1);
+  Mixer.CallbackWnd = nullptr;
+  Mixer.Scan();
+  {
+    TMixer Other(&Driver);
+    Other.Scan();
+  }
+  EXPECT_EQ(Driver.Watching(), nullptr);
+}
+
 TEST(MixerNotifyLifetime, QueuedMessagesDieWithTheMixer) {
   TFakeMixerDriver Driver;
   TFakeDevice& Dev = Driver.AddUsualDevice();
@@ -146,11 +176,11 @@ class TFakeNotifyHarness : public TNotifyHarness {
   TFakeMixerDriver Fake;
   TFakeDevice& Dev = Fake.AddUsualDevice();
   TMixerDriver& Driver() override { return Fake; }
-  void SetOutside(int Percent) override {
+  void SetVolume(int Percent) override {
     const auto Value = static_cast<uint32_t>(std::nearbyint(Percent / 100.0L * 65535));
     Fake.OutsideChange(Dev, Dev.Volume(), {Value, Value});
   }
-  int SettleMs() const override { return 0; }
+  void SetMute(bool Muted) override { Fake.OutsideChange(Dev, Dev.Mute(), {Muted ? 1u : 0u}); }
 };
 
 TEST(MixerNotifyTable, TheFakeDriver) {

@@ -210,6 +210,35 @@ TEST_F(MixerScan, ControlFilterUnknownTypesAndUniformMute) {
   EXPECT_FALSE(D->Ctrls(0)->Flags.Contains(cfUniform));
 }
 
+// A line's component type decides whether Target keeps it: the last type of
+// either range is its own, anything past either range is ltUnknown.
+TEST_F(MixerScan, LinesAreKeptByTheTypeTheirCodeMeansAtTheEdgesOfBothRanges) {
+  TFakeDevice& Dev = Driver.AddDevice("Dev");
+  for (uint32_t Type : std::initializer_list<uint32_t>{MIXERLINE_COMPONENTTYPE_DST_VOICEIN,
+                                                       MIXERLINE_COMPONENTTYPE_DST_VOICEIN + 1,
+                                                       MIXERLINE_COMPONENTTYPE_SRC_UNDEFINED - 1}) {
+    TFakeDestination& Dest = Dev.AddDestination(Type, "Dest " + std::to_string(Type));
+    AddVolume(Dest);
+    for (uint32_t Source : std::initializer_list<uint32_t>{MIXERLINE_COMPONENTTYPE_SRC_UNDEFINED,
+                                                           MIXERLINE_COMPONENTTYPE_SRC_ANALOG,
+                                                           MIXERLINE_COMPONENTTYPE_SRC_ANALOG + 1})
+      AddVolume(Dest.AddSource(Source, "Source " + std::to_string(Source)));
+  }
+  const auto Kept = [&](TMixerLineTypes Types) {
+    Mixer->Target->LineType = Types;
+    Mixer->Scan();
+    std::vector<std::string> Names;
+    for (int I = 0; I < Mixer->CurrentDev()->ItemCount(); ++I)
+      Names.push_back(Mixer->CurrentDev()->Items(I)->Name);
+    return Names;
+  };
+  EXPECT_EQ(Kept({dtVoiceIn, ltUndefined, ltAnalog}),
+            (std::vector<std::string>{"Dest 8", "Source 4096", "Source 4106"}));
+  EXPECT_EQ(Kept({ltUnknown}),
+            (std::vector<std::string>{"Dest 9", "Source 4107", "Dest 4095", "Source 4107"}));
+  EXPECT_EQ(Kept({dtUndefined, ltDigital}), std::vector<std::string>{});
+}
+
 TEST_F(MixerScan, ListsGrowInStepsOfFourAndEight) {
   TFakeDevice& Dev = Driver.AddDevice("Dev");
   for (int I = 0; I < 5; ++I) {

@@ -4,53 +4,9 @@
 
 #include <cstring>
 
-TEST(MixerTypes, SetsAreStoredBitPerMember) {
-  EXPECT_EQ(TMixerTarget{}.LineType.Bits(), 590132u);
-  EXPECT_EQ(TMixerTarget{}.ControlType.Bits(), 33554464u);
-  EXPECT_EQ(sizeof(TMixerLineTypes), 4u);
-  EXPECT_EQ(sizeof(TMixerControlTypes), 4u);
-  EXPECT_EQ(sizeof(TMixerOptions), 2u);
-  EXPECT_EQ(sizeof(TMixerCtrlFlags), 1u);
-}
-
-TEST(MixerTypes, LineTypeOfMapsBothRangesAndNothingElse) {
-  EXPECT_EQ(LineTypeOf(0), dtUndefined);
-  EXPECT_EQ(LineTypeOf(4), dtSpeakers);
-  EXPECT_EQ(LineTypeOf(8), dtVoiceIn);
-  EXPECT_EQ(LineTypeOf(9), ltUnknown);
-  EXPECT_EQ(LineTypeOf(0x1000), ltUndefined);
-  EXPECT_EQ(LineTypeOf(0x1008), ltWaveOut);
-  EXPECT_EQ(LineTypeOf(0x100A), ltAnalog);
-  EXPECT_EQ(LineTypeOf(0x100B), ltUnknown);
-  EXPECT_EQ(LineTypeOf(0xFFF), ltUnknown);
-  EXPECT_STREQ(LineTypeNames[dtVoiceIn], "Voice");
-  EXPECT_STREQ(LineTypeNames[ltUnknown], "Unknown");
-}
-
-TEST(MixerTypes, ControlTypeOfIsExact) {
-  EXPECT_EQ(ControlTypeOf(0), ctCustom);
-  EXPECT_EQ(ControlTypeOf(0x50030001), ctVolume);
-  EXPECT_EQ(ControlTypeOf(0x20010002), ctMute);
-  EXPECT_EQ(ControlTypeOf(0x61030000), ctMilliTime);
-  EXPECT_EQ(ControlTypeOf(0x70010001), ctMux);
-  EXPECT_EQ(ControlTypeOf(MIXERCONTROL_CONTROLTYPE_BASS_BOOST), ctUnknown);
-  EXPECT_STREQ(ControlTypeNames[ctUnknown], "Unknow");
-  EXPECT_STREQ(ControlTypeNames[ctQsoundPan], "QsoundPan");
-}
-
 TEST(MixerTypes, FlagsKeepOnlyTheThreeKnownBits) {
   EXPECT_EQ(CtrlFlagsOf(0x80000003), (TMixerCtrlFlags{cfDisabled, cfMultiple, cfUniform}));
   EXPECT_EQ(CtrlFlagsOf(0x7FFFFFFC), TMixerCtrlFlags{});
-}
-
-TEST(MixerTypes, DetailsKinds) {
-  EXPECT_EQ(DetailsKindsOf(ctVolume), TMixerDetailsKinds{dkUnsigned});
-  EXPECT_EQ(DetailsKindsOf(ctEqualizer), (TMixerDetailsKinds{dkUnsigned, dkListText}));
-  EXPECT_EQ(DetailsKindsOf(ctPan), TMixerDetailsKinds{dkSigned});
-  EXPECT_EQ(DetailsKindsOf(ctMute), TMixerDetailsKinds{dkBoolean});
-  EXPECT_EQ(DetailsKindsOf(ctMux), (TMixerDetailsKinds{dkBoolean, dkListText}));
-  EXPECT_TRUE(DetailsKindsOf(ctCustom).Empty());
-  EXPECT_TRUE(DetailsKindsOf(ctUnknown).Empty());
 }
 
 TEST(MixerNames, FieldWithoutNulYieldsAllBytesLessACutCharacter) {

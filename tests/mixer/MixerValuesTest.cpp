@@ -125,4 +125,54 @@ TEST_F(MixerValues, MultipleItemMuteRaisesCode11) {
   EXPECT_EQ(D2.Reads() + D2.Writes(), 0);
 }
 
+// The value kinds a control allows follow from its type code; any other
+// access raises code 11 before the driver is asked.
+TEST(MixerValueKinds, EachTypeCodeAllowsTheKindsOfItsType) {
+  struct TCase {
+    uint32_t Code;
+    uint32_t Items;  // 0: not a multiple-item control
+    bool Signed, Unsigned, Boolean, Texts;
+  } Cases[] = {
+      {MIXERCONTROL_CONTROLTYPE_VOLUME, 0, false, true, false, false},
+      {0x61030000, 0, false, true, false, false},  // milliseconds
+      {0x50030004, 2, false, true, false, true},   // equalizer
+      {0x40020001, 0, true, false, false, false},  // pan
+      {0x10020001, 0, true, false, false, false},  // peak meter
+      {MIXERCONTROL_CONTROLTYPE_MUTE, 0, false, false, true, false},
+      {0x70010001, 2, false, false, true, true},  // mux
+      {MIXERCONTROL_CONTROLTYPE_CUSTOM, 0, false, false, false, false},
+      {MIXERCONTROL_CONTROLTYPE_BASS_BOOST, 0, false, false, false, false},  // no type of ours
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "type 0x" << C.Code);
+    TFakeMixerDriver Driver;
+    Driver.AddDevice("Dev")
+        .AddDestination(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Speakers")
+        .AddControl(C.Code, "Ctrl", std::vector<uint32_t>(2 * std::max(C.Items, 1u), 0),
+                    C.Items ? uint32_t{MIXERCONTROL_CONTROLF_MULTIPLE} : 0u, C.Items);
+    TMixer Mixer(&Driver);
+    Mixer.Target->ControlType = TMixerControlTypes::FromBits(0xFFFFFFFF);
+    Mixer.Scan();
+    TMixerItem* Item = Mixer.MasterItem();
+    ASSERT_NE(Item, nullptr);
+    TMixerCtrl* Ctrl = Mixer.CurrentDev()->Ctrls(0);
+    const auto Allowed = [&](auto&& Call) {
+      try {
+        Call();
+        return true;
+      } catch (const EMixerError& E) {
+        EXPECT_EQ(E.ErrorCode, 11u);
+        return false;
+      }
+    };
+    int32_t Signed[4];
+    uint32_t Unsigned[4];
+    TMixerListText Texts[4];
+    EXPECT_EQ(Allowed([&] { Item->GetSignedValues(Ctrl, Signed); }), C.Signed);
+    EXPECT_EQ(Allowed([&] { Item->GetUnsignedValues(Ctrl, Unsigned); }), C.Unsigned);
+    EXPECT_EQ(Allowed([&] { Item->GetBooleanValues(Ctrl, Signed); }), C.Boolean);
+    EXPECT_EQ(Allowed([&] { Item->GetListTexts(Ctrl, Texts); }), C.Texts);
+  }
+}
+
 }  // namespace

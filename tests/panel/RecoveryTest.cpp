@@ -70,15 +70,51 @@ TEST_F(Recovery, ADeviceThatNeverComesBackIsShownInTheTipAndScannedForEveryFiveS
   EXPECT_TRUE(Panel->Asleep());
 }
 
+// A driver still connecting at start has no device for the first scan: the
+// device it reports is opened at once, and one found within the first delay
+// is never announced as missing.
+TEST_F(Recovery, ADeviceReportedFoundIsOpenedAtOnceAndQuietlyAtStart) {
+  Start(-1);
+  Since(Desk.Tick);
+  EXPECT_EQ(Shown(), "-1");
+  Run(300);
+  EXPECT_EQ(Tip(), "Murel");
+  Driver.AddUsualDevice(ValueOf(70), ValueOf(70));
+  Driver.ReportFound();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Shown(), "70");
+  EXPECT_FALSE(Panel->Recovering());
+  EXPECT_FALSE(Panel->Recovery().Timer_Recover->Enabled());
+  EXPECT_EQ(Tip(), "Murel");
+
+  // After a loss the report cuts the back-off short as well; a report while
+  // the device is healthy scans nothing.
+  Lose();
+  Run(1600);
+  ASSERT_EQ(Scans.size(), 2u);
+  Driver.Devices[0].Gone = false;
+  Driver.ReportFound();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Tip(), "Murel");
+  EXPECT_FALSE(Panel->Recovering());
+  const int Caps = Driver.Calls[fmGetDevCaps];
+  Driver.ReportFound();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Driver.Calls[fmGetDevCaps], Caps);
+  EXPECT_TRUE(Errors.isEmpty());
+}
+
 TEST_F(Recovery, ASoundServerThatStartsAfterTheProgramIsFoundQuietly) {
   Start(-1);
   Since(Desk.Tick);
   EXPECT_EQ(Shown(), "-1");
   Run(3000);
   EXPECT_EQ(Gaps(), (std::vector<uint32_t>{}));  // nothing to open yet
+  EXPECT_EQ(Tip(), NoDeviceTrayTip());
   Driver.AddUsualDevice(ValueOf(70), ValueOf(70));
   Run(5000);
   EXPECT_EQ(Shown(), "70");
+  EXPECT_EQ(Tip(), "Murel");
   EXPECT_TRUE(Errors.isEmpty());
   EXPECT_FALSE(Panel->Recovering());
 }
