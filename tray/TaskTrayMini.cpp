@@ -73,7 +73,9 @@ void TMyCallback::HandleCallback(int IconId, TTrayMouse Mouse) {
   if (Entry == List.end() || !Entry->Object) return;
   FTray = Entry->Object;
   TTaskTrayMini* Tray = FTray;
-  const QPoint Cursor = Platform().GetCursorPos();
+  // Where the desktop hides the cursor, the place the tray host names.
+  const QPoint Cursor =
+      Platform().PlacesPopupMenus() ? Platform().GetCursorPos() : Tray->HostClickPos();
 
   // A copy, so that a handler may reassign its own event. No event loop
   // runs in here: what a handler or the menu starts happens once the click
@@ -92,8 +94,11 @@ void TMyCallback::HandleCallback(int IconId, TTrayMouse Mouse) {
       Fire(Tray->OnMouseUp, Tray->EnableMouseUp, mbLeft, ssLeft);
       break;
     case tmRightUp:
-      if (!Platform().PlacesPopupMenus()) break;
       if (QMenu* Menu = Tray->PopupMenuR()) {
+        if (!Platform().PlacesPopupMenus()) {
+          Platform().PopupMenu(Menu, Cursor);
+          break;
+        }
         BringOwnerForward(Tray);
         Menu->popup(Cursor);
       }
@@ -128,7 +133,11 @@ TTaskTrayMini::TTaskTrayMini(QWidget* Owner)
   if (FNotifierItem) {
     connect(FNotifierItem.get(), &TStatusNotifierItem::HostChanged, this,
             &TTaskTrayMini::ChooseHost);
-    connect(FNotifierItem.get(), &TStatusNotifierItem::Clicked, this, &TTaskTrayMini::Activated);
+    connect(FNotifierItem.get(), &TStatusNotifierItem::Clicked, this,
+            [this](QSystemTrayIcon::ActivationReason Reason) {
+              FHostClickPos = FNotifierItem->ClickPos();
+              Activated(Reason);
+            });
   }
   // Qt decides once, when its icon is made, whether it docks over XEmbed or
   // speaks StatusNotifierItem itself; made while no host of the latter is

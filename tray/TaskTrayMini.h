@@ -112,6 +112,8 @@ class TTaskTrayMini : public QObject {
   QSystemTrayIcon* TrayIcon() const { return FTrayIcon.get(); }
   // The icon as a StatusNotifierItem host sees it; null without a session bus.
   TStatusNotifierItem* NotifierItem() const { return FNotifierItem.get(); }
+  // Where the notifier item's host said its last click was.
+  QPoint HostClickPos() const { return FHostClickPos; }
 
  private:
   // Shows the icon through the notifier item while a host of its kind is
@@ -122,6 +124,7 @@ class TTaskTrayMini : public QObject {
   void Activated(QSystemTrayIcon::ActivationReason Reason);
   void Clicked(std::initializer_list<TTrayMouse> Events);
   bool FShown = false;
+  QPoint FHostClickPos;
   std::unique_ptr<TStatusNotifierItem> FNotifierItem;
   QPointer<QWidget> FOwner;
   QPointer<QMenu> FPopupMenuR;
