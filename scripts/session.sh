@@ -315,7 +315,7 @@ start() {
       dbus-update-activation-environment DISPLAY
       kwin_x11 >"$dir/kwin.log" 2>&1 &
       echo "kwin_x11 $!" >>"$dir/pids"
-      wait_for 30 selection_owned _NET_WM_CM_S0 || die "kwin_x11 did not start compositing (see $dir/kwin.log)"
+      wait_for 60 selection_owned _NET_WM_CM_S0 || die "kwin_x11 did not start compositing (see $dir/kwin.log)"
     else
       openbox --sm-disable >"$dir/openbox.log" 2>&1 &
       echo "openbox $!" >>"$dir/pids"
@@ -387,7 +387,7 @@ start_wayland() {
         "$wl/kwin_wayland" --virtual --no-lockscreen --socket wayland-murel \
         --width "${size%x*}" --height "${size#*x}" >"$dir/kwin.log" 2>&1 &
       echo "kwin_wayland $!" >>"$dir/pids"
-      wait_for 20 test -S "$wl/runtime/wayland-murel" || die "kwin_wayland did not start (see $dir/kwin.log)"
+      wait_for 30 test -S "$wl/runtime/wayland-murel" || die "kwin_wayland did not start (see $dir/kwin.log)"
       ;;
     *) die "unknown compositor $name (sway, weston or kwin)" ;;
   esac

@@ -18,7 +18,6 @@
 class QSocketNotifier;
 
 class TCornerGuard : public QObject {
-  Q_OBJECT
  public:
   // Null when there is no X display.
   static std::unique_ptr<TCornerGuard> Create();

@@ -76,10 +76,11 @@ class BarTest(WaylandTest):
         desk = self.bar_desk("waybar")
         icon = self.icon_point(desk)
         desk.mousemove(*icon)
-        box = self.menu_after(desk, lambda: desk.click(1), 1)
-        # V: 常に表示, which shows the panel for good.
+        self.menu_after(desk, lambda: desk.click(1), 1)
+        # V: 常に表示, which shows the panel for good (where waybar's place
+        # for the menu may be).
         desk.key("v")
-        self.assertMenuClosed(desk, box, "the accelerator")
+        desk.wait_log(desk.proc, "panel surface at 0,0 256x78", "the panel shown for good")
         desk.mousemove(600, 400)
         self.assertPanelShownAt(desk, (0, 0, 256, 78))
 

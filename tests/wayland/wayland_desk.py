@@ -87,8 +87,10 @@ class WaylandDesk(Desk):
         self._pointer("click %d" % button)
 
     def key(self, name):
-        """Types the key name (an xkb keysym name) through a virtual keyboard."""
-        self.run("wtype", "-k", name)
+        """Types the key name (an xkb keysym name) through a virtual keyboard.
+        The headless seat has a keyboard only while one is made: the pause
+        lets the program take it up before the key comes."""
+        self.run("wtype", "-s", "400", "-k", name)
 
     def wheel(self, notches):
         """Positive notches turn the wheel up, away from the user."""
