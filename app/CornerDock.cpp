@@ -9,6 +9,8 @@
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 
+#include <algorithm>
+
 TCornerDock::TCornerDock(TForm* Window, const TSettings& Settings, const int32_t& PanelWidth,
                          const int32_t& PanelHeight, std::function<bool()> AlwaysShow,
                          TTimer* Timer_Hide)
@@ -41,7 +43,12 @@ void TCornerDock::CornerStep() {
   RefreshedAway = RefreshedInside = false;
   if (AlwaysShow()) {
     Window->SetHotSpot(std::nullopt);
-    Window->SetBounds(Window->Left(), Window->Top(), PanelWidth, PanelHeight);
+    // A saved place, a drag's end or a change of screens never leaves the
+    // panel out of reach; a drag goes where the pointer takes it until then.
+    QPoint Pos(Window->Left(), Window->Top());
+    if (!Window->Dragging())
+      Pos = KeepOnScreen(Pos, QSize(PanelWidth, PanelHeight), Desk.Screens());
+    Window->SetBounds(Pos.x(), Pos.y(), PanelWidth, PanelHeight);
     return;
   }
   if (InCorner) {
@@ -124,5 +131,28 @@ QPoint SnapToEdges(QPoint Proposed, QPoint Origin, QRect Work, QSize Size) {
   if (-20 < Y - Origin.y() && Y - Origin.y() < 20) Y = Origin.y();
   if (Rx - 20 < X && X < Rx + 20) X = Rx;
   if (By - 20 < Y && Y < By + 20) Y = By;
+  return {X, Y};
+}
+
+QPoint KeepOnScreen(QPoint Pos, QSize Size, const std::vector<QRect>& Screens) {
+  if (Screens.empty()) return Pos;
+  const QRect Window(Pos, Size.expandedTo(QSize(1, 1)));
+  // Overlap as an area, distance as the gap between the edges: the best
+  // screen has the most of the one and, among the rest, the least of the other.
+  const auto Area = [](QRect R) { return R.isEmpty() ? 0LL : 1LL * R.width() * R.height(); };
+  const auto Gap = [&Window](QRect S) {
+    const long long DX = std::max({0, S.left() - Window.right(), Window.left() - S.right()});
+    const long long DY = std::max({0, S.top() - Window.bottom(), Window.top() - S.bottom()});
+    return DX * DX + DY * DY;
+  };
+  const QRect* Best = &Screens.front();
+  for (const QRect& S : Screens) {
+    const long long A = Area(S & Window), BestA = Area(*Best & Window);
+    if (A > BestA || (A == BestA && A == 0 && Gap(S) < Gap(*Best))) Best = &S;
+  }
+  const int X =
+      std::max(Best->left(), std::min(Pos.x(), Best->left() + Best->width() - Size.width()));
+  const int Y =
+      std::max(Best->top(), std::min(Pos.y(), Best->top() + Best->height() - Size.height()));
   return {X, Y};
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct TSettings;
 class TForm;
@@ -16,6 +17,11 @@ class TTimer;
 // (Origin), or of its work area's right or bottom edge, a window of Size
 // moved to Proposed lands on that edge.
 QPoint SnapToEdges(QPoint Proposed, QPoint Origin, QRect Work, QSize Size);
+
+// Where a window of Size at Pos goes to lie wholly on one of Screens: the
+// one it overlaps most, else the nearest; one larger than its screen keeps
+// its top-left corner on it. No screens: Pos.
+QPoint KeepOnScreen(QPoint Pos, QSize Size, const std::vector<QRect>& Screens);
 
 class TCornerDock {
  public:

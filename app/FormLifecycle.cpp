@@ -16,10 +16,11 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 
 TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
     : TForm(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -71,6 +72,14 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
             this, [this] { Close(); }, Qt::QueuedConnection);
       },
       nullptr);
+  // A change of screens may leave the always-shown panel out of reach: the
+  // next tick brings it back.
+  const auto WatchScreen = [this](QScreen* Screen) {
+    connect(Screen, &QScreen::geometryChanged, this, [this] { Wake(); });
+  };
+  for (QScreen* Screen : QGuiApplication::screens()) WatchScreen(Screen);
+  connect(qApp, &QGuiApplication::screenAdded, this, WatchScreen);
+  connect(qApp, &QGuiApplication::screenRemoved, this, [this] { Wake(); });
   RawInput = Platform().WatchRawInput([this] { Wake(); });
   if (RawInput) Warps = Platform().WatchWarps([this] { Wake(); });
   if (!RawInput)
@@ -227,3 +236,9 @@ QPoint TForm_murelMain::PositionChanging(QPoint Proposed) {
 }
 
 bool TForm_murelMain::DragByBackground() { return AlwaysShow() && Platform().IsLeftButtonDown(); }
+
+void TForm_murelMain::mouseReleaseEvent(QMouseEvent* Event) {
+  const bool WasDragging = Dragging();
+  TForm::mouseReleaseEvent(Event);
+  if (WasDragging && !Dragging()) Wake();
+}

@@ -13,6 +13,7 @@
 #include "support/Translation.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 
 #include <memory>
 
@@ -41,6 +42,10 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
   QApplication App(argc, argv);
   // The panel is often unmapped; only its Close() ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
+  // The toolkit's pixmap cache would keep what the tray icon, the menu and
+  // the dialog drew for the whole run, and wake the program every 30 s
+  // while it holds anything: all of it is small and drawn seldom.
+  QPixmapCache::setCacheLimit(0);
   RegisterFontSubstitutes();
   InstallTranslation();
   UseDesktopPlatform(MakeDesktopPlatform());

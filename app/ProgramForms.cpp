@@ -6,13 +6,29 @@
 #include "dialog/Unit_Setting.h"
 #include "indicator/Unit_VolumeView.h"
 
+#include <malloc.h>
+
 TProgramForms::TProgramForms(std::unique_ptr<TForm_murelMain> Panel)
     : FPanel(std::move(Panel)), FView(std::make_unique<TVolumeView>(FPanel.get())) {
   FPanel->SetForms(nullptr, FView.get());
   FPanel->CreateFormSetting = [this] {
     FSetting = std::make_unique<TForm_Setting>(SettingPanelOf(*FPanel));
+    FSetting->OnClosed = [this] {
+      QMetaObject::invokeMethod(
+          FPanel.get(), [this] { DropClosedDialog(); }, Qt::QueuedConnection);
+    };
     return FSetting.get();
   };
+}
+
+// Most runs open the dialog once or never: a closed one is destroyed, and
+// the heap it held goes back to the system, so the program is as lean after
+// it as before. FormShow sets every control afresh, so a new one is the same.
+void TProgramForms::DropClosedDialog() {
+  if (!FSetting || FSetting->isVisible()) return;
+  FPanel->SetForms(nullptr, FView.get());
+  FSetting.reset();
+  malloc_trim(0);
 }
 
 TProgramForms::~TProgramForms() {

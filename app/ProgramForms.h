@@ -12,7 +12,7 @@ class TVolumeView;
 class TProgramForms {
  public:
   // Takes the panel, creates the indicator beside it; the dialog is made when
-  // it is first asked for.
+  // it is asked for and destroyed once it is closed.
   explicit TProgramForms(std::unique_ptr<TForm_murelMain> Panel);
   ~TProgramForms();
   TProgramForms(const TProgramForms&) = delete;
@@ -21,6 +21,7 @@ class TProgramForms {
   TForm_murelMain& Panel() const { return *FPanel; }
 
  private:
+  void DropClosedDialog();
   std::unique_ptr<TForm_murelMain> FPanel;
   std::unique_ptr<TForm_Setting> FSetting;
   std::unique_ptr<TVolumeView> FView;

@@ -154,6 +154,9 @@ class TForm_murelMain : public TForm {
  protected:
   QPoint PositionChanging(QPoint Proposed) override;
   bool DragByBackground() override;
+  // A drag's end: the next tick brings the panel back onto the screen, even
+  // when the release woke it while the drag still ran.
+  void mouseReleaseEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void BoundsChanged() override { Wake(); }

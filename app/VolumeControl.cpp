@@ -57,8 +57,9 @@ void TForm_murelMain::FormMouseWheelDown() {
   Mixer1->SetMasterVolume(std::max(Mixer1->GetMasterVolume() - 10, 0));
 }
 
+// The mixer keeps a raise at 100 and leaves a volume above it alone.
 void TForm_murelMain::FormMouseWheelUp() {
-  Mixer1->SetMasterVolume(std::min(Mixer1->GetMasterVolume() + 10, 100));
+  Mixer1->SetMasterVolume(Mixer1->GetMasterVolume() + 10);
 }
 
 void TForm_murelMain::CheckBox_MuteClick() { Mixer1->SetMasterMute(CheckBox_Mute->isChecked()); }

@@ -13,9 +13,12 @@
 #include "support/ProgramPath.h"
 
 #include <QCheckBox>
+#include <QHideEvent>
 #include <QLabel>
 #include <QShowEvent>
 #include <QSlider>
+
+#include <malloc.h>
 
 namespace {
 
@@ -62,6 +65,11 @@ void TForm_Setting::showEvent(QShowEvent* Event) {
   // Restoring from the window manager's iconified state is no new showing.
   if (!Event->spontaneous()) CallHandler([this] { FormShow(); });
   QWidget::showEvent(Event);
+}
+
+void TForm_Setting::hideEvent(QHideEvent* Event) {
+  QWidget::hideEvent(Event);
+  if (!Event->spontaneous() && OnClosed) OnClosed();
 }
 
 void TForm_Setting::FormShow() {
@@ -162,7 +170,11 @@ void TForm_Setting::UpdateHideModeControls() {
 
 void TForm_Setting::Button1Click() {
   plBrowseFolder1->RootDir = SkinBrowseRoot();
-  if (!plBrowseFolder1->Execute()) return;
+  const bool Chosen = plBrowseFolder1->Execute();
+  // The browser's models, icons and file system watchers are gone: their
+  // heap goes back to the system rather than waiting for the next one.
+  malloc_trim(0);
+  if (!Chosen) return;
   QString Dir = plBrowseFolder1->Directory();
   if (!Dir.endsWith(QLatin1Char('/'))) Dir += QLatin1Char('/');
   Panel->Settings().SkinDir = Dir;

@@ -2,10 +2,11 @@
 // The settings dialog: every control mirrors one field of the panel's
 // TSettings (or the always-show check mark) and stores its value the moment
 // it changes; OK also writes the dialog's keys to the configuration file.
-// Modeless, created once, hidden by OK or its close button, never destroyed
-// before the program ends.
+// Modeless, hidden by OK or its close button; its owner then destroys it and
+// makes a new one when it is asked for again.
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -26,6 +27,9 @@ class TForm_Setting : public QWidget {
   // Shows the dialog modeless (FormShow runs when it was hidden) and brings
   // it to the front.
   void ShowDialog();
+  // Called when the dialog is closed (OK or the window's close button), not
+  // when the window manager iconifies it.
+  std::function<void()> OnClosed;
 
   QGroupBox* GroupBox1 = nullptr;
   QLabel* Label1 = nullptr;
@@ -75,6 +79,7 @@ class TForm_Setting : public QWidget {
 
  protected:
   void showEvent(QShowEvent* Event) override;
+  void hideEvent(QHideEvent* Event) override;
 
  private:
   void CreateComponents();

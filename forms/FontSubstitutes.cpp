@@ -4,7 +4,11 @@
 #include <QStringList>
 
 void RegisterFontSubstitutes() {
-  const QStringList Proportional = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+  // IPAGothic before its proportional twin: it is what fontconfig draws
+  // Japanese text with where both are installed (the menu's kanji), so the
+  // labels, the digits and the menu share one font file instead of two.
+  // The panel's few Latin letters are as legible half-width.
+  const QStringList Proportional = {QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
                                     QStringLiteral("Noto Sans CJK JP"),
                                     QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic")};
   const QStringList Fixed = {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"),

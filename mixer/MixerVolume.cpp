@@ -26,7 +26,9 @@ void TMixerItem::GetVolumeValues(TVolumeValues& Values) {
   if (N >= 2) Values.Right = Buffer[1];
 }
 
-void TMixerItem::SetVolumeValues(const TVolumeValues& Values) {
+void TMixerItem::SetVolumeValues(const TVolumeValues& Values) { WriteVolumeValues(Values, 65535); }
+
+void TMixerItem::WriteVolumeValues(const TVolumeValues& Values, uint32_t Cap) {
   TMixerCtrl* Ctrl = VolumeCtrl();
   if (!Ctrl) return;
   const uint32_t N = GetValueCount(Ctrl);
@@ -34,8 +36,8 @@ void TMixerItem::SetVolumeValues(const TVolumeValues& Values) {
   std::vector<uint32_t> Buffer(N);
   // Channels past the first two keep what they have.
   if (N > 2) GetUnsignedValues(Ctrl, Buffer);
-  Buffer[0] = std::min<uint32_t>(Values.Left, 65535);
-  if (N >= 2) Buffer[1] = std::min<uint32_t>(Values.Right, 65535);
+  Buffer[0] = std::min(Values.Left, Cap);
+  if (N >= 2) Buffer[1] = std::min(Values.Right, Cap);
   SetUnsignedValues(Ctrl, Buffer);
 }
 
@@ -51,12 +53,22 @@ int32_t TMixerItem::GetVolume() {
 }
 
 void TMixerItem::SetVolume(int32_t Percent) {
-  Percent = std::clamp(Percent, 0, 100);
-  TVolumeValues New;
-  PercentToValues(Percent, New);
   TVolumeValues Current;
   GetVolumeValues(Current);
-  if (New != Current) SetVolumeValues(New);
+  const uint32_t Louder = std::max(Current.Left, Current.Right);
+  const auto Now =
+      static_cast<int32_t>(std::nearbyint(static_cast<double>(Louder) / 65535.0 * 100.0));
+  // Raising never takes the volume past 100 %, nor brings one that another
+  // program set above it down to 100: it stays where it is. Lowering steps
+  // from where it is, so below the current volume anything goes.
+  if (Percent > 100 && Percent >= Now) {
+    if (Now > 100) return;
+    Percent = 100;
+  }
+  Percent = std::max(Percent, 0);
+  TVolumeValues New;
+  PercentToValues(Percent, New);
+  if (New != Current) WriteVolumeValues(New, std::max<uint32_t>(Louder, 65535));
 }
 
 void TMixerItem::PercentToValues(int32_t Percent, TVolumeValues& Values) {

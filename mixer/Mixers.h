@@ -107,6 +107,8 @@ class TMixerItem {
   virtual void GetVolumeValues(TVolumeValues& Values);
   virtual void SetVolumeValues(const TVolumeValues& Values);
   virtual int32_t GetVolume();
+  // Percent from 0 to 100; above 100 only to lower a volume that is higher
+  // still. A raise leaves a volume above 100 where it is.
   virtual void SetVolume(int32_t Percent);
   virtual bool GetMute();
   virtual void SetMute(bool Value);
@@ -135,6 +137,8 @@ class TMixerItem {
  private:
   void Transfer(TMixerCtrl* Ctrl, TMixerDetailsKind Kind, bool Write, void* Buffer, size_t Count,
                 size_t ElementSize);
+  // Channel values above Cap are written as Cap.
+  void WriteVolumeValues(const TVolumeValues& Values, uint32_t Cap);
 };
 
 class TMixerDev {

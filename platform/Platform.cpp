@@ -4,6 +4,7 @@
 #include "support/Log.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 TPlatform* Installed = nullptr;
@@ -44,6 +45,12 @@ bool TPlatform::IsKeyDown(int VirtualKey) {
     ++FKeymapQueries;
   }
   return KeySnapshot.test(static_cast<size_t>(VirtualKey & 0xFF));
+}
+
+std::vector<QRect> TPlatform::Screens() {
+  std::vector<QRect> All;
+  for (const QScreen* Screen : QGuiApplication::screens()) All.push_back(Screen->geometry());
+  return All;
 }
 
 void TPlatform::ReadInputDevices(const QString&) {

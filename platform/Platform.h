@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QString;
@@ -72,6 +73,8 @@ class TPlatform {
   virtual QRect ScreenRect() = 0;
   // The primary screen less the panels of the desktop.
   virtual QRect WorkArea() = 0;
+  // Every screen a form can be placed on, in screen pixels.
+  virtual std::vector<QRect> Screens();
 
   // Calls OnInput after raw pointer motion, a key or a button anywhere on
   // the desktop, whichever window has the focus, for as long as the caller

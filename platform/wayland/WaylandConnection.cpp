@@ -1,4 +1,5 @@
 #include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandRead.h"
 
 #include "platform/wayland/KWinCorners.h"
 #include "platform/wayland/LayerShellProtocol.h"
@@ -321,7 +322,7 @@ void TWaylandConnection::SeatCapabilities(uint32_t NewCapabilities) {
 
 void TWaylandConnection::Read() {
   if (Lost) return;
-  if (wl_display_dispatch(Display) < 0) {
+  if (!ReadWaylandEvents(Display)) {
     Lost = true;
     Notifier->setEnabled(false);
     qCWarning(lcInput) << "the connection to the Wayland compositor was lost:"

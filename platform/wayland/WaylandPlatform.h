@@ -22,6 +22,8 @@ class TWaylandPlatform : public TQtPlatform {
   std::unique_ptr<TFormSurface> CreateFormSurface(QWidget* Form) override;
   bool PlacesPopupMenus() const override { return false; }
   void PopupMenu(QMenu* Menu, QPoint At) override;
+  // The forms' layer surfaces stand on the first output only.
+  std::vector<QRect> Screens() override { return {ScreenRect()}; }
   QPoint TravelPos() override;
   std::optional<QPoint> IndicatorPlace() override;
   bool SeesAllInput() const override { return Devices != nullptr; }

@@ -56,6 +56,20 @@ std::vector<int> KeycodesOf(::Display* Dpy, const std::vector<KeySym>& Syms) {
   return Codes;
 }
 
+// A keyboard mapping changed (setxkbmap, a new keyboard): the server tells
+// every client, ours included, without being asked; nothing else arrives
+// there, and each query's reply has read in what came before it.
+bool KeyboardMappingChanged(xcb_connection_t* Conn) {
+  bool Changed = false;
+  while (xcb_generic_event_t* Event = xcb_poll_for_queued_event(Conn)) {
+    if ((Event->response_type & 0x7F) == XCB_MAPPING_NOTIFY)
+      Changed = Changed || reinterpret_cast<xcb_mapping_notify_event_t*>(Event)->request !=
+                               XCB_MAPPING_POINTER;
+    free(Event);
+  }
+  return Changed;
+}
+
 }  // namespace
 
 std::optional<TX11Platform::TConnection> TX11Platform::Connect() {
@@ -83,10 +97,12 @@ std::unique_ptr<TX11Platform> TX11Platform::Create() {
   return Own ? std::unique_ptr<TX11Platform>(new TX11Platform(*Own)) : nullptr;
 }
 
-TX11Platform::TX11Platform(TConnection Own) : Own(Own) {
-  ::Display* Dpy = X11Display();
-  for (int Key : {VK_UP, VK_DOWN, VK_M, VK_SUBTRACT})
-    Keycodes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
+TX11Platform::TX11Platform(TConnection Own) : Own(Own) { ResolveKeycodes(); }
+
+void TX11Platform::ResolveKeycodes() {
+  if (::Display* Dpy = X11Display())
+    for (int Key : {VK_UP, VK_DOWN, VK_M, VK_SUBTRACT})
+      Keycodes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
 }
 
 TX11Platform::~TX11Platform() { xcb_disconnect(static_cast<xcb_connection_t*>(Own.Connection)); }
@@ -135,6 +151,7 @@ TKeySet TX11Platform::QueryKeys() {
   std::unique_ptr<xcb_query_keymap_reply_t, void (*)(void*)> Reply(
       xcb_query_keymap_reply(Conn, xcb_query_keymap(Conn), nullptr), free);
   if (!Reply) return Down;
+  if (KeyboardMappingChanged(Conn)) ResolveKeycodes();
   for (size_t Key = 0; Key < Keycodes.size(); ++Key)
     for (int Code : Keycodes[Key])
       if (Reply->keys[Code >> 3] & (1 << (Code & 7))) Down.set(Key);

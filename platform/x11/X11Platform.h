@@ -31,8 +31,11 @@ class TX11Platform : public TQtPlatform {
   TKeySet QueryKeys() override;
 
  private:
+  // Looks up the keycodes of the keys hidden mode asks for.
+  void ResolveKeycodes();
   TConnection Own;
   std::unique_ptr<TCornerGuard> Guard;
-  // Keycodes bound to each virtual key, learnt once.
+  // Keycodes bound to each virtual key, learnt at start and again after the
+  // keyboard mapping changes.
   std::array<std::vector<int>, 256> Keycodes;
 };

@@ -3,7 +3,7 @@ the always-show position."""
 
 import time
 
-from murel_e2e import SCREEN, DeskTest, ini_text, wait_until
+from murel_e2e import PANEL_BACKGROUND, SCREEN, DeskTest, ini_text, wait_until
 
 PANEL = (256, 78)
 # Slack for the poll and the tick: the panel may open one tick early.
@@ -54,3 +54,21 @@ class CornerTest(DeskTest):
         self.assertEqual(desk.stop_program(), 0)
         ini = dict(desk.read_ini_pairs())
         self.assertEqual((ini["AlwaysShow"], ini["Left"], ini["Top"]), ("1", "300", "200"))
+
+    def test_an_always_shown_panel_is_brought_wholly_onto_the_screen(self):
+        # A place saved on a larger screen, started on a 1280 x 720 one.
+        desk = self.desk(ini_text(AlwaysShow=1, Left=1800, Top=1069), size=(1280, 720))
+        self.assertPanelAt(desk, (1024, 642) + PANEL)
+        # Dragged half past the right edge, then let go: back on the screen.
+        desk.mousemove(1024 + PANEL_BACKGROUND[0], 642 + PANEL_BACKGROUND[1])
+        desk.run("xdotool", "mousedown", "1")
+        try:
+            for _ in range(2):
+                desk.mousemove_relative(50, -50)
+            self.assertPanelAt(desk, (1124, 542) + PANEL)
+        finally:
+            desk.run("xdotool", "mouseup", "1")
+        self.assertPanelAt(desk, (1024, 542) + PANEL)
+        self.assertEqual(desk.stop_program(), 0)
+        ini = dict(desk.read_ini_pairs())
+        self.assertEqual((ini["Left"], ini["Top"]), ("1024", "542"))

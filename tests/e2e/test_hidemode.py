@@ -51,6 +51,24 @@ class HideModeTest(DeskTest):
         finally:
             desk.keyup("Up")
 
+    def test_keys_follow_a_new_keyboard_layout(self):
+        # On a French layout M sits where the US one has the semicolon: the
+        # keys are looked up again when the mapping changes.
+        desk = self.hidden_desk(50)
+        desk.run("setxkbmap", "fr")
+        self.addCleanup(desk.run, "setxkbmap", "us", check=False)
+        self.hold_ctrl(desk)
+        desk.keydown("m")
+        try:
+            wait_until(desk.muted, 5, "mute from M on the French layout")
+        finally:
+            desk.keyup("m")
+        desk.keydown("Up")
+        try:
+            wait_until(lambda: desk.volume() > 50, 5, "the volume to rise with Up")
+        finally:
+            desk.keyup("Up")
+
     def test_m_toggles_mute_once_per_press_and_reddens_the_frame(self):
         desk = self.hidden_desk(50)
         indicator = self.hold_ctrl(desk)

@@ -80,14 +80,41 @@ class SoundTest(DeskTest):
         self.wait_sink(desk, "third", 75, "the meter on the new output")
         self.assertEqual(self.sink_volume(desk, "murel_null"), 25)
 
-    def test_above_full_scale_reads_above_100_and_the_end_piece_sets_100(self):
+    def assertStays(self, desk, percent, what):
+        time.sleep(0.3)
+        self.assertEqual(self.sink_volume(desk, "@DEFAULT_SINK@"), percent, what)
+
+    def test_above_full_scale_raising_keeps_it_and_lowering_steps_from_it(self):
         desk = self.open_panel()
         desk.set_volume(150)
         self.wait_title(desk, "150", "a sink raised to 150 %")
         desk.wheel(1)
-        self.wait_sink(desk, "@DEFAULT_SINK@", 100, "a wheel step up from 150 %")
+        self.assertStays(desk, 150, "a wheel step up from 150 %")
+        desk.wheel(-1)
+        self.wait_sink(desk, "@DEFAULT_SINK@", 140, "a wheel step down from 150 %")
+
+        # Hidden mode, away from the panel: Up, the first pixel and more
+        # travel to the right (raising) keep 150; travel to the left lowers.
         desk.set_volume(150)
         self.wait_title(desk, "150", "raised again")
+        desk.mousemove(800, 500)
+        desk.keydown("ctrl")
+        self.addCleanup(desk.run, "xdotool", "keyup", "ctrl", check=False)
+        wait_until(lambda: (w := desk.indicator()) and w.mapped, 5, "the indicator to show")
+        desk.mousemove_relative(1, 0)
+        self.assertStays(desk, 150, "the first pixel of travel to the right")
+        desk.mousemove_relative(40, 0)
+        self.assertStays(desk, 150, "travel to the right")
+        desk.keydown("Up")
+        time.sleep(0.1)
+        desk.keyup("Up")
+        self.assertStays(desk, 150, "Up")
+        desk.mousemove_relative(-141, 0)
+        self.wait_sink(desk, "@DEFAULT_SINK@", 140, "travel 100 pixels to the left of the start")
+        desk.keyup("ctrl")
+
+        desk.set_volume(150)
+        self.wait_title(desk, "150", "raised once more")
         desk.mousemove(*MAX_PIECE)
         self.wait_sink(desk, "@DEFAULT_SINK@", 100, "the maximum end piece")
         self.wait_title(desk, "100", "the end piece")

@@ -67,7 +67,8 @@ class TrayTest(DeskTest):
         dialog = desk.resting_top_level(DIALOG_TITLE)
         desk.mousemove(dialog.x + OK_BUTTON[0], dialog.y + OK_BUTTON[1])
         desk.click(1)
-        wait_until(lambda: not desk.top_level(DIALOG_TITLE).mapped, 5, "the dialog to close")
+        # Closed, it is destroyed: its window goes.
+        wait_until(lambda: desk.top_level(DIALOG_TITLE) is None, 5, "the dialog to close")
         self.assertEqual([k for k, _ in desk.read_ini_pairs()], OK_KEYS)
 
     def test_always_show_from_the_menu_then_off_closes_the_panel(self):
@@ -78,6 +79,12 @@ class TrayTest(DeskTest):
         self.assertPanelAt(desk, (0, 0, 256, 78))
         self.choose(desk, "v")
         wait_until(lambda: not desk.panel_shown(), 5, "the panel to close")
+
+    def test_the_wheel_over_the_icon_steps_the_volume(self):
+        desk = self.desk()
+        desk.mousemove(*self.icon_centre(desk))
+        self.check_wheel_over_icon(desk, desk.wheel)
+        self.assertIsNone(desk.panel_shown())
 
     def test_exit_ends_the_program_removes_the_icon_and_writes_the_file(self):
         desk = self.desk()

@@ -46,11 +46,16 @@ class TFakePlatform final : public TPlatform {
   bool SeesAllInput() const override { return SeesInput; }
   QRect ScreenRect() override { return Screen; }
   QRect WorkArea() override { return Work; }
+  // The primary screen alone unless the test lists AllScreens.
+  std::vector<QRect> Screens() override {
+    return AllScreens.empty() ? std::vector{Screen} : AllScreens;
+  }
 
   QPoint Cursor;
   uint32_t Tick = 1000;
   QRect Screen{0, 0, 1920, 1080};
   QRect Work{0, 0, 1920, 1040};
+  std::vector<QRect> AllScreens;
 
  protected:
   TPointerState QueryPointer() override;

@@ -83,6 +83,36 @@ TEST_F(HideModeCursor, AnArrowStepsOncePerTickUntilTheCursorMovesAgain) {
   EXPECT_EQ(Volume(), 40);
 }
 
+// Above 100 % (another program boosted it) neither Up nor travel towards
+// higher values lowers the volume, not even the first pixel; Down and
+// travel the other way step from where it is.
+TEST_F(HideModeCursor, RaisingNeverLowersAVolumeAbove100) {
+  Start(150);
+  Activate();
+  MoveBy(1, 0);
+  EXPECT_EQ(Volume(), 150);
+  MoveBy(35, 0);
+  EXPECT_EQ(Volume(), 150);
+  Tap(VK_UP);
+  EXPECT_EQ(Volume(), 150);
+  Tap(VK_DOWN);
+  EXPECT_EQ(Volume(), 149);
+  MoveBy(-100, 0);
+  EXPECT_EQ(Volume(), 140);
+  // Back towards the start: no higher than where it was taken to.
+  MoveBy(0, 0);
+  EXPECT_EQ(Volume(), 140);
+  Deactivate();
+  Panel->Settings.MouseDirection = 3;  // up raises
+  SetVolumeOutside(150);
+  Activate();
+  MoveBy(0, -1);
+  MoveBy(0, -40);
+  EXPECT_EQ(Volume(), 150);
+  MoveBy(0, 20);
+  EXPECT_EQ(Volume(), 148);
+}
+
 TEST_F(HideModeCursor, ArrowsNeedCtrlAndUseHotKey) {
   Start(50, QStringLiteral("UseHotKey=0"));
   Desk.Press(VK_UP);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class MixerVolume : public ::testing::Test {
@@ -59,6 +61,25 @@ TEST_F(MixerVolume, ClampsAndCapsChannelValues) {
   EXPECT_EQ(Values(), (std::vector<uint32_t>{65535, 1}));
   Values() = {70000, 100};  // a device reporting more than full scale
   EXPECT_EQ(Item->GetVolume(), 107);
+}
+
+// Above 100 % (another program boosted it) a raise leaves the volume alone
+// and a lowering steps from where it is; below, a raise stops at 100.
+TEST_F(MixerVolume, RaisingNeverLowersAVolumeAbove100) {
+  const struct {
+    int From, Wanted, Taken;
+  } Cases[] = {{150, 160, 150}, {150, 151, 150}, {150, 150, 150}, {150, 140, 140}, {150, 100, 100},
+               {150, -5, 0},    {95, 105, 100},  {101, 102, 101}, {100, 110, 100}};
+  for (const auto& Case : Cases) {
+    const uint32_t From = static_cast<uint32_t>(std::nearbyint(Case.From / 100.0 * 65535));
+    Values() = {From, From};
+    const int Writes = Driver.Writes();
+    Mixer.SetMasterVolume(Case.Wanted);
+    EXPECT_EQ(Mixer.GetMasterVolume(), Case.Taken) << Case.From << " -> " << Case.Wanted;
+    if (Case.Taken == Case.From) {
+      EXPECT_EQ(Driver.Writes(), Writes) << Case.From << " -> " << Case.Wanted;
+    }
+  }
 }
 
 TEST_F(MixerVolume, BalanceQuarterAndThreeQuarters) {

@@ -1,6 +1,7 @@
 #include "common/PanelFixture.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMouseEvent>
 
 namespace {
@@ -230,13 +231,61 @@ TEST_F(CornerDock, AlwaysShowFromTheFileShowsThePanelAtTheSavedPlace) {
   EXPECT_EQ(Panel->geometry(), QRect(300, 200, 256, 78));
 }
 
-// A hand-edited place past the X coordinate range is held at its edge: the
-// window's and the tick's geometry sums near the int limits overflow.
-TEST_F(CornerDock, AFarSavedPlaceIsHeldWithinTheXRange) {
-  WriteIni("AlwaysShow=1\nLeft=2147483647\nTop=-2147483648");
-  Create();
-  Tick(3);
-  EXPECT_EQ(Panel->geometry(), QRect(32767, -32768, 256, 78));
+// A hand-edited place past the X coordinate range is held at its edge (the
+// window's and the tick's geometry sums near the int limits overflow), and
+// the first tick brings it onto the screen; so does a smaller screen.
+TEST_F(CornerDock, ASavedPlaceOffTheScreenComesWhollyOntoIt) {
+  const struct {
+    const char* Ini;
+    QRect Screen, Shown;
+  } Cases[] = {
+      {"Left=2147483647\nTop=-2147483648", {0, 0, 1920, 1080}, {1664, 0, 256, 78}},
+      {"Left=1800\nTop=1069", {0, 0, 1280, 720}, {1024, 642, 256, 78}},
+      {"Left=1800\nTop=1069", {0, 0, 640, 360}, {384, 282, 256, 78}},  // 1280 x 720 at 2x
+      {"Left=-300\nTop=500", {0, 0, 1280, 720}, {0, 500, 256, 78}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Ini);
+    Desk.SetScreen(Case.Screen, Case.Screen);
+    WriteIni(QStringLiteral("AlwaysShow=1\n") + Case.Ini);
+    Create();
+    Tick(3);
+    EXPECT_EQ(Panel->geometry(), Case.Shown);
+    // What an orderly end writes is the place it was shown at.
+    Panel->Button_ExitClick();
+    Panel.reset();
+    QFile File(IniPath());
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QStringList Lines =
+        QString::fromUtf8(File.readAll()).remove(QLatin1Char('\r')).split('\n');
+    EXPECT_TRUE(Lines.contains(QStringLiteral("Left=%1").arg(Case.Shown.x())) &&
+                Lines.contains(QStringLiteral("Top=%1").arg(Case.Shown.y())))
+        << Lines.join(' ').toStdString();
+  }
+}
+
+// Which screen takes a window: the one it overlaps most, else the nearest.
+TEST(KeepOnScreen, TheScreenItOverlapsMostElseTheNearest) {
+  const std::vector<QRect> One{{0, 0, 1920, 1080}};
+  // A 1920 x 1080 screen and a 1280 x 720 one on its right, tops aligned.
+  const std::vector<QRect> Two{{0, 0, 1920, 1080}, {1920, 0, 1280, 720}};
+  const QSize Panel(256, 78);
+  const struct {
+    const std::vector<QRect>& Screens;
+    QPoint Pos, Taken;
+  } Cases[] = {
+      {One, {300, 200}, {300, 200}},     {One, {1664, 1002}, {1664, 1002}},
+      {One, {1800, 500}, {1664, 500}},   {One, {-10, -10}, {0, 0}},
+      {One, {5000, 5000}, {1664, 1002}}, {Two, {1800, 100}, {1920, 100}},
+      {Two, {1700, 100}, {1664, 100}},   {Two, {3100, 700}, {2944, 642}},
+      {Two, {2000, 900}, {1664, 900}},   {Two, {2500, 1500}, {1664, 1002}},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(KeepOnScreen(Case.Pos, Panel, Case.Screens), Case.Taken)
+        << Case.Pos.x() << "," << Case.Pos.y() << " on " << Case.Screens.size();
+  // Larger than its screen: the top-left corner on it. No screen: as it is.
+  EXPECT_EQ(KeepOnScreen({50, 50}, Panel, {{0, 0, 200, 50}}), QPoint(0, 0));
+  EXPECT_EQ(KeepOnScreen({-5000, 7}, Panel, {}), QPoint(-5000, 7));
 }
 
 TEST_F(CornerDock, SnapsWithin19PixelsOfEachEdge) {
@@ -296,6 +345,15 @@ TEST_F(CornerDock, DragsByItsSurfaceOnlyInAlwaysShowAndSnaps) {
   EXPECT_EQ(QPoint(Panel->Left(), Panel->Top()), QPoint(300, 240));
   Drag({400, 300}, {400 + 1664 - 300 - 10, 300});  // 10 short of the right edge
   EXPECT_EQ(Panel->Left(), 1664);
+  // Dragged half past the right edge, it follows the pointer; the drag's end
+  // brings it back onto the screen, and so does a smaller screen.
+  Drag({1700, 300}, {1700 + 200, 300});
+  EXPECT_EQ(Panel->Left(), 1864);
+  Tick();
+  EXPECT_EQ(Panel->geometry(), QRect(1664, 240, 256, 78));
+  Desk.SetScreen({0, 0, 1280, 200}, {0, 0, 1280, 200});
+  Tick();
+  EXPECT_EQ(Panel->geometry(), QRect(1024, 122, 256, 78));
 }
 
 TEST_F(CornerDock, TheTickCountWrapIsHarmless) {

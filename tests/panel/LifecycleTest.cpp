@@ -1,7 +1,12 @@
+#include "app/ProgramForms.h"
 #include "common/PanelFixture.h"
+#include "dialog/Unit_Setting.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
 
 namespace {
 
@@ -57,6 +62,37 @@ TEST_F(Lifecycle, CloseStopsTheTickAndDetachesTheDisplay) {
   Driver.OutsideChange(Driver.Devices[0], Driver.Devices[0].Volume(), {ValueOf(80), ValueOf(80)});
   QCoreApplication::processEvents();
   EXPECT_EQ(Panel->Label_VolVal->text(), "30");
+}
+
+// A closed settings dialog is destroyed, so that what it held goes back;
+// asked for again, a new one shows the settings as they are.
+TEST_F(Lifecycle, AClosedSettingsDialogIsDestroyedAndMadeAnew) {
+  Driver.AddUsualDevice(ValueOf(30), ValueOf(30));
+  Create();
+  TProgramForms Forms(std::move(Panel));
+  TForm_murelMain& P = Forms.Panel();
+  for (const bool ByOK : {false, true}) {
+    SCOPED_TRACE(ByOK ? "OK" : "closed");
+    P.Popup_SettingClick();
+    QPointer<TForm_Setting> Dialog = P.Form_Setting;
+    ASSERT_TRUE(Dialog && Dialog->isVisible());
+    P.Settings.VolumeDistance = ByOK ? 7 : 12;
+    if (ByOK)
+      Dialog->Button_OK->click();
+    else
+      Dialog->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Dialog);
+    EXPECT_EQ(P.Form_Setting, nullptr);
+  }
+  P.Popup_SettingClick();
+  ASSERT_TRUE(P.Form_Setting && P.Form_Setting->isVisible());
+  EXPECT_EQ(P.Form_Setting->TrackBar_VolumeDistance->value(), 7);
+  // Closed and opened again before the event loop runs: it stays.
+  P.Form_Setting->close();
+  P.Popup_SettingClick();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(P.Form_Setting && P.Form_Setting->isVisible());
 }
 
 TEST_F(Lifecycle, WithoutAMixerThePanelStartsAndShowsMinusOne) {

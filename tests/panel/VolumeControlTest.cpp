@@ -117,6 +117,24 @@ TEST_F(VolumeControl, WheelStepsTenFromTheCurrentVolumeClamped) {
   EXPECT_EQ(Volume(), 70);
 }
 
+// Above 100 % (another program boosted it) a notch up leaves the volume
+// where it is; a notch down steps from there.
+TEST_F(VolumeControl, TheWheelNeverLowersAVolumeAbove100) {
+  OpenAt(150);
+  Wheel(120);
+  EXPECT_EQ(Volume(), 150);
+  EXPECT_EQ(Shown(), "150");
+  Wheel(-120);
+  EXPECT_EQ(Volume(), 140);
+  Wheel(120);
+  EXPECT_EQ(Volume(), 140);
+  Wheel(-480);
+  EXPECT_EQ(Volume(), 100);
+  Wheel(-120);
+  Wheel(120);
+  EXPECT_EQ(Volume(), 100);
+}
+
 // Qt turns a vertical wheel into a horizontal one while Alt is held; the
 // wheel steps all the same, whatever keys are held.
 TEST_F(VolumeControl, WheelStepsWhateverModifiersAreHeld) {

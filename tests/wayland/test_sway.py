@@ -93,6 +93,9 @@ class SwayCornerTest(WaylandTest):
         desk.mousemove(8 + 6, 56 + 6)
         desk.click()
         self.assertEqual(desk.proc.wait(10), 0)
+        # No XEmbed icon is made on Wayland: Qt's would warn that it cannot
+        # watch for a tray.
+        self.assertNotIn("QObject::connect", desk.log())
 
     def test_always_show_at_saved_place_dragged_with_snapping(self):
         desk = self.wayland_desk(ini_text(AlwaysShow=1, Left=300, Top=200))
@@ -108,6 +111,22 @@ class SwayCornerTest(WaylandTest):
         self.assertEqual(desk.stop_program(), 0)
         ini = dict(desk.read_ini_pairs())
         self.assertEqual((ini["AlwaysShow"], ini["Left"], ini["Top"]), ("1", "0", "300"))
+
+    def test_always_show_off_the_output_at_twice_the_scale_comes_wholly_onto_it(self):
+        # 1280 x 800 at twice the scale: 640 x 400 logical pixels.
+        desk = self.wayland_desk(ini_text(AlwaysShow=1, Left=1800, Top=1069), scale=2)
+        self.assertPanelShownAt(desk, (384, 322) + PANEL)
+        # Dragged half past the right edge, then let go: back on the output.
+        desk.mousemove(*at((384, 322), BACKGROUND))
+        desk.mousedown()
+        desk.mousemove(*at((434, 272), BACKGROUND))
+        desk.mousemove(*at((484, 222), BACKGROUND))
+        desk.mouseup()
+        self.assertPanelShownAt(desk, (384, 222) + PANEL)
+        desk.mousemove(100, 100)
+        self.assertEqual(desk.stop_program(), 0)
+        ini = dict(desk.read_ini_pairs())
+        self.assertEqual((ini["Left"], ini["Top"]), ("384", "222"))
 
     def test_top_bar_and_fullscreen_window_leave_the_corner_free(self):
         desk = self.wayland_desk(bar=True)
@@ -226,3 +245,4 @@ class SwayTrayTest(WaylandTest):
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30)
         self.assertEqual(host.returncode, 0, host.stdout + host.stderr)
         self.assertEqual(desk.proc.wait(10), 0)
+        self.assertNotIn("QObject::connect", desk.log())
