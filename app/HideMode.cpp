@@ -52,7 +52,7 @@ std::optional<int> CursorVolume(int Direction, int Distance, int StartVolume, QP
 
 void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeView* View) {
   TPlatform& Desk = Platform();
-  if (!Desk.SeesAllInput() && !ToldUnseen) {
+  if (!Desk.SeesAllInput() && !Desk.InputDevicesRequested() && !ToldUnseen) {
     ToldUnseen = true;
     qCWarning(lcInput).noquote()
         << "Hidden mode cannot see the keys and the pointer here: this Wayland desktop shows them "

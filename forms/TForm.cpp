@@ -16,7 +16,10 @@ void TForm::UseDesktopSurface() {
 }
 
 void TForm::SetHotSpot(std::optional<QPoint> HotSpot) {
-  if (Surface) Surface->SetHotSpot(HotSpot);
+  if (Surface)
+    Surface->SetHotSpot(HotSpot);
+  else
+    Platform().HoldCorner(HotSpot);
 }
 
 void TForm::SetBounds(int NewLeft, int NewTop, int NewWidth, int NewHeight) {

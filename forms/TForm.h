@@ -20,8 +20,9 @@ class TForm : public QWidget {
   // Shows the form on a surface of the desktop's shell where the toolkit
   // cannot place it (a Wayland session); elsewhere a window as usual.
   void UseDesktopSurface();
-  // Where the unmapped form waits for the cursor; only a desktop surface
-  // needs to be told (an X11 client sees the pointer everywhere).
+  // Where the unmapped form waits for the cursor: a desktop surface shows
+  // itself there, and on X11 a window manager's own use of the corner is
+  // held off.
   void SetHotSpot(std::optional<QPoint> HotSpot);
 
   int Left() const { return FLeft; }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class QMenu;
 class QString;
 class QWidget;
 
@@ -100,8 +101,19 @@ class TPlatform {
 
   // False where a menu popped up at the cursor would become a window of its
   // own (Wayland places popups only beside a window of the program's); the
-  // tray host then draws the menu itself.
+  // tray host then draws the menu itself, or asks the program to show it at
+  // a place the host names, which PopupMenu then does.
   virtual bool PlacesPopupMenus() const { return true; }
+  // Shows Menu's items at At (screen pixels) where PlacesPopupMenus is
+  // false; the desktop may not allow it.
+  virtual void PopupMenu(QMenu* Menu, QPoint At) {
+    (void)Menu;
+    (void)At;
+  }
+
+  // Keeps the corner pixel HotSpot the program's where the window manager
+  // keeps one for itself; none lets it go.
+  virtual void HoldCorner(std::optional<QPoint> HotSpot) { (void)HotSpot; }
 
   // Hidden mode's view of the pointer: where it has travelled to, and where
   // the indicator's bottom centre goes (none: above the start of the travel).
@@ -111,6 +123,9 @@ class TPlatform {
   // False where keys and pointer stay unseen outside the program's own
   // surfaces (Wayland, unless the input devices are read).
   virtual bool SeesAllInput() const { return true; }
+  // The user asked for the input devices to be read (ReadInputDevices),
+  // whether or not that worked: a failure has said why already.
+  virtual bool InputDevicesRequested() const { return false; }
   // Reads keys and pointer from the input devices themselves (or replays a
   // Recording of them) where the desktop hides them; elsewhere needless.
   virtual void ReadInputDevices(const QString& Recording);

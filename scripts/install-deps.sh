@@ -33,11 +33,20 @@ PACKAGES=(
   # Wayland sessions: headless sway (layer shell, virtual pointer) and Weston
   # (none), screenshots, and a StatusNotifierItem host of the tests' own
   sway grim weston python3-dbus
+  # (and LEAN, below)
   # Japanese user-interface texts
   fonts-ipafont-gothic
   # the English translation (lupdate, lrelease) and the Debian package and its checks
   qt6-tools-dev qt6-l10n-tools dpkg-dev fakeroot lintian appstream desktop-file-utils
 )
+
+# KDE Plasma on X11 and Wayland, XWayland under sway, and the bars of stock
+# sway; KWin's fake-input protocol for the tests' pointer, wtype for their
+# keys. Installed without the packages they only recommend (Plasma's are 300
+# more).
+LEAN=(kwin-x11 kwin-wayland plasma-workspace plasma-desktop plasma-wayland-protocols xwayland waybar
+  wtype)
+PACKAGES+=("${LEAN[@]}")
 
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
   awk '/ install ok installed$/ { print $1 }' || true)
@@ -57,8 +66,16 @@ export DEBIAN_FRONTEND=noninteractive
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 # Another installation running meanwhile holds dpkg's lock: wait for it.
-if ! { "${SUDO[@]}" apt-get update -q -o DPkg::Lock::Timeout=600 && "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -q -o DPkg::Lock::Timeout=600 "${missing[@]}"; } >"$log" 2>&1; then
+full=() lean=()
+for p in "${missing[@]}"; do
+  if printf '%s\n' "${LEAN[@]}" | grep -qx -- "$p"; then lean+=("$p"); else full+=("$p"); fi
+done
+apt_install() {
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=600 "$@"
+}
+if ! { "${SUDO[@]}" apt-get update -q -o DPkg::Lock::Timeout=600 &&
+    { [ ${#full[@]} -eq 0 ] || apt_install "${full[@]}"; } &&
+    { [ ${#lean[@]} -eq 0 ] || apt_install --no-install-recommends "${lean[@]}"; }; } >"$log" 2>&1; then
   cat "$log" >&2
   echo "install-deps: apt-get failed" >&2
   exit 1

@@ -5,8 +5,9 @@
 # openbox and trayer as tray host.
 #
 #   session.sh start DIR [--audio[=SERVER]] [--x] [--size WxH] [--without EXTENSION]...
-#                        [--dbus] [--a11y] [--tray trayer|xfce|lxqt|none]
-#                        [--wayland sway|weston] [--bar] [--scale N]
+#                        [--dbus] [--a11y] [--tray trayer|xfce|lxqt|plasma|swaybar|waybar|none]
+#                        [--wayland sway|weston|kwin] [--bar] [--scale N] [--xwayland]
+#                        [--kwin-x11] [--kwin-wayland] [--plasma]
 #                                                       start, write DIR/env
 #                                   (--a11y: a session bus and the accessibility
 #                                    bus, so that tools can read the program's widgets)
@@ -31,6 +32,19 @@
 # --dbus gives the session a bus of its own; the panels xfce (xfce4-panel)
 # and lxqt (lxqt-panel) show StatusNotifierItems over it and need it.
 #
+# KDE: --kwin-x11 is --x with kwin_x11 as the window manager instead of
+# openbox (ready once it composites: its screen edges work only then);
+# --kwin-wayland is --wayland kwin, kwin_wayland --virtual in its default
+# configuration, with its fake-input protocol open to the tests; both bring a
+# bus. --plasma (--tray plasma) adds plasmashell, whose tray shows
+# StatusNotifierItems. The daemons the bus starts on its own (kded5,
+# kglobalaccel5, ...) carry its address in DBUS_STARTER_ADDRESS: stop ends
+# them by that.
+#
+# On sway, --tray swaybar or waybar starts that bar at the top, outside sway,
+# on the session's bus (sway itself runs as nobody without one); --xwayland
+# lets X programs run through XWayland, DISPLAY naming it.
+#
 # SERVER is pulseaudio or pipewire (pipewire, wireplumber and pipewire-pulse
 # on the session's bus, or on a bus of their own without --dbus); a bare
 # --audio takes $MUREL_AUDIO, else pulseaudio. A restarted server has murel_null as its only sink and default
@@ -50,8 +64,12 @@ wait_for() {  # wait_for SECONDS CMD...: poll until CMD succeeds
 
 # True once a tray host owns the tray selection of screen 0 (a selection is
 # no property, so xprop cannot see it).
-tray_owned() {
-  python3 - <<'PY'
+tray_owned() { selection_owned _NET_SYSTEM_TRAY_S0; }
+
+# selection_owned NAME: true once some client owns the selection NAME.
+selection_owned() {
+  SELECTION=$1 python3 - <<'PY'
+import os
 import ctypes, sys
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
@@ -63,7 +81,7 @@ x.XCloseDisplay.argtypes = [ctypes.c_void_p]
 d = x.XOpenDisplay(None)
 if not d:
     sys.exit(1)
-owner = x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_SYSTEM_TRAY_S0", 0))
+owner = x.XGetSelectionOwner(d, x.XInternAtom(d, os.environ["SELECTION"].encode(), 0))
 x.XCloseDisplay(d)
 sys.exit(0 if owner else 1)
 PY
@@ -214,6 +232,7 @@ remove_sink() {
 start() {
   local dir=$1; shift
   local audio='' x=0 dbus=0 a11y=0 tray=trayer size=1920x1080x24 xargs=() wayland='' bar=0 scale=1
+  local wm=openbox xwayland=0
   while [ $# -gt 0 ]; do
     case $1 in
       --audio) audio=${MUREL_AUDIO:-pulseaudio} ;;
@@ -227,6 +246,10 @@ start() {
       --wayland) wayland=$2; shift ;;
       --bar) bar=1 ;;
       --scale) scale=$2; shift ;;
+      --xwayland) xwayland=1 ;;
+      --kwin-x11) x=1 wm=kwin dbus=1 ;;
+      --kwin-wayland) wayland=kwin dbus=1 ;;
+      --plasma) tray=plasma dbus=1 ;;
       *) die "unknown option $1" ;;
     esac
     shift
@@ -287,13 +310,26 @@ start() {
     export DISPLAY=":$n"
     echo "export DISPLAY=':$n'" >>"$dir/env"
     wait_for 10 xdpyinfo || die "Xvfb did not start (see $dir/xvfb.log)"
-    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
-    echo "openbox $!" >>"$dir/pids"
-    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || die "openbox did not start"
+    if [ $wm = kwin ]; then
+      # The services the bus starts for KWin (kglobalaccel5) need the display.
+      dbus-update-activation-environment DISPLAY
+      kwin_x11 >"$dir/kwin.log" 2>&1 &
+      echo "kwin_x11 $!" >>"$dir/pids"
+      wait_for 60 selection_owned _NET_WM_CM_S0 || die "kwin_x11 did not start compositing (see $dir/kwin.log)"
+    else
+      openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+      echo "openbox $!" >>"$dir/pids"
+    fi
+    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || die "$wm did not start"
     [ "$tray" = none ] || start_tray "$dir" "$tray"
   fi
 
-  [ -z "$wayland" ] || start_wayland "$dir" "$wayland" "${size%x*}" "$bar" "$scale"
+  if [ -n "$wayland" ]; then
+    start_wayland "$dir" "$wayland" "${size%x*}" "$bar" "$scale" "$xwayland"
+    case $tray in
+      plasma|swaybar|waybar) start_tray "$dir" "$tray" ;;
+    esac
+  fi
 
   if [ -n "$audio_job" ]; then
     wait "$audio_job" || exit 1
@@ -308,9 +344,10 @@ start() {
   fi
 }
 
-# start_wayland DIR sway|weston WxH BAR SCALE: a headless compositor run as nobody.
+# start_wayland DIR sway|weston|kwin WxH BAR SCALE XWAYLAND: a headless
+# compositor, run as nobody but KWin.
 start_wayland() {
-  local dir=$1 name=$2 size=$3 bar=$4 scale=$5 wl
+  local dir=$1 name=$2 size=$3 bar=$4 scale=$5 xwayland=$6 wl
   # Outside DIR, whose parents nobody may not be allowed to pass.
   wl=$(mktemp -d /tmp/murel-wayland.XXXXXX)
   echo "$wl" >"$dir/wayland-dir"
@@ -323,9 +360,11 @@ start_wayland() {
     sway)
       {
         echo "output HEADLESS-1 resolution $size scale $scale"
-        echo "xwayland disable"
+        if [ "$xwayland" = 1 ]; then echo "xwayland force"; else echo "xwayland disable"; fi
         echo "default_border none"
         [ "$bar" = 0 ] || printf 'bar {\n  position top\n  height 30\n  status_command while true; do sleep 3600; done\n}\n'
+        # The bar's settings for a swaybar that start_tray runs itself.
+        printf 'bar swaybar {\n  position top\n  height 30\n  swaybar_command true\n}\n'
       } >"$wl/sway.conf"
       "${as_nobody[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway -c "$wl/sway.conf" >"$dir/sway.log" 2>&1 &
@@ -339,17 +378,40 @@ start_wayland() {
       echo "weston $!" >>"$dir/pids"
       wait_for 10 test -S "$wl/runtime/wayland-murel" || die "weston did not start (see $dir/weston.log)"
       ;;
-    *) die "unknown compositor $name (sway or weston)" ;;
+    kwin)
+      # A copy: the installed binary's file capabilities make exec fail as
+      # root in a container. Never --no-global-shortcuts: it drops the screen
+      # edges too.
+      cp /usr/bin/kwin_wayland "$wl/kwin_wayland"
+      env -u DISPLAY KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_COMPOSE=Q XDG_RUNTIME_DIR="$wl/runtime" \
+        "$wl/kwin_wayland" --virtual --no-lockscreen --socket wayland-murel \
+        --width "${size%x*}" --height "${size#*x}" >"$dir/kwin.log" 2>&1 &
+      echo "kwin_wayland $!" >>"$dir/pids"
+      wait_for 30 test -S "$wl/runtime/wayland-murel" || die "kwin_wayland did not start (see $dir/kwin.log)"
+      ;;
+    *) die "unknown compositor $name (sway, weston or kwin)" ;;
   esac
   local socket
   socket=$(ls "$wl/runtime" | grep -x 'wayland-[a-z0-9]*' | head -n1)
   export WAYLAND_DISPLAY="$wl/runtime/$socket" QT_QPA_PLATFORM=wayland
+  SWAYSOCK=$(ls "$wl/runtime"/sway-ipc.*.sock 2>/dev/null | head -n1 || true)
+  export SWAYSOCK
   {
     echo "export WAYLAND_DISPLAY='$WAYLAND_DISPLAY'"
     echo "export QT_QPA_PLATFORM=wayland"
-    echo "export SWAYSOCK='$(ls "$wl/runtime"/sway-ipc.*.sock 2>/dev/null | head -n1)'"
+    echo "export SWAYSOCK='$SWAYSOCK'"
     echo "unset DISPLAY"
   } >>"$dir/env"
+  if [ "$xwayland" = 1 ]; then
+    # sway's own environment names the X display it made, which lets in
+    # only nobody until nobody lets us in.
+    rm -f "$wl/display"
+    swaymsg exec "xhost +si:localuser:$(id -un) >/dev/null && printenv DISPLAY >$wl/display" >/dev/null
+    wait_for 10 test -s "$wl/display" || die "sway started no XWayland (see $dir/sway.log)"
+    export DISPLAY; DISPLAY=$(cat "$wl/display")
+    wait_for 10 xdpyinfo || die "XWayland did not answer on $DISPLAY"
+    echo "export DISPLAY='$DISPLAY'" >>"$dir/env"
+  fi
 }
 
 # start_dbus DIR: the bus as the session's own, for every program in it.
@@ -391,6 +453,35 @@ start_tray() {
       echo "lxqt-panel $!" >>"$dir/pids"
       wait_for 20 sni_host || die "lxqt-panel did not start (see $dir/panel.log)"
       return ;;
+    plasma)
+      # plasmashell starts the services it needs through the bus, which
+      # must see the display; the watcher lives in kded5; on Wayland the
+      # activity manager must run first.
+      dbus-update-activation-environment DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_RUNTIME_DIR \
+        HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+      if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd >>"$dir/kactivitymanagerd.log" 2>&1 &
+        echo "kactivitymanage $!" >>"$dir/pids"  # its name as /proc cuts it
+      fi
+      wait_for 20 dbus-send --session --print-reply --dest=org.kde.kded5 /kded \
+        org.kde.kded5.loadModule string:statusnotifierwatcher || die "kded5 did not load the watcher"
+      NO_AT_BRIDGE=1 plasmashell --no-respawn >>"$dir/panel.log" 2>&1 &
+      echo "plasmashell $!" >>"$dir/pids"
+      wait_for 60 sni_host || die "plasmashell did not start (see $dir/panel.log)"
+      return ;;
+    swaybar)
+      swaybar -b swaybar >>"$dir/panel.log" 2>&1 &
+      echo "swaybar $!" >>"$dir/pids"
+      wait_for 10 sni_host || die "swaybar did not start (see $dir/panel.log)"
+      return ;;
+    waybar)
+      mkdir -p "$XDG_CONFIG_HOME/waybar"
+      printf '{ "layer": "top", "position": "top", "height": 30, "modules-right": ["tray"] }\n' \
+        >"$XDG_CONFIG_HOME/waybar/config"
+      waybar >>"$dir/panel.log" 2>&1 &
+      echo "waybar $!" >>"$dir/pids"
+      wait_for 10 sni_host || die "waybar did not start (see $dir/panel.log)"
+      return ;;
     trayer) ;;
     *) die "unknown tray host $name" ;;
   esac
@@ -417,17 +508,31 @@ stop() {
   # of; within each group all at once, as each takes a while to go.
   while read -r name pid; do
     case $name in
-      Xvfb|sway|weston|pulseaudio|pipewire|wireplumber|pipewire-pulse|dbus-daemon) servers+=("$name" "$pid") ;;
+      Xvfb|sway|weston|kwin_wayland|pulseaudio|pipewire|wireplumber|pipewire-pulse|dbus-daemon) servers+=("$name" "$pid") ;;
       *) clients+=("$name" "$pid") ;;
     esac
   done <"$dir/pids"
   end_all "${clients[@]}"
+  end_all $(bus_started "$dir")
   end_all "${servers[@]}"
   rm -f "$dir/pids"
   if [ -f "$dir/wayland-dir" ]; then
     rm -rf "$(cat "$dir/wayland-dir")"
     rm -f "$dir/wayland-dir"
   fi
+}
+
+# bus_started DIR: NAME PID of each process the session's bus started on
+# its own, which carries the bus's address.
+bus_started() {
+  local address environ pid
+  address="DBUS_STARTER_ADDRESS=$(bus_address "$1")"
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}; pid=${pid%/environ}
+    if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "$address"; then
+      echo "$(cat "/proc/$pid/comm" 2>/dev/null) $pid"
+    fi
+  done
 }
 
 # end NAME PID [SIGNAL]: ends the process NAME that start began with SIGNAL

@@ -149,9 +149,14 @@ void TStatusNotifierItem::SetVisible(bool Visible) {
   }
 }
 
-void TStatusNotifierItem::Click(QSystemTrayIcon::ActivationReason Reason) {
+void TStatusNotifierItem::Click(QSystemTrayIcon::ActivationReason Reason, QPoint At) {
   QMetaObject::invokeMethod(
-      this, [this, Reason] { emit Clicked(Reason); }, Qt::QueuedConnection);
+      this,
+      [this, Reason, At] {
+        FClickPos = At;
+        emit Clicked(Reason);
+      },
+      Qt::QueuedConnection);
 }
 
 void TStatusNotifierItem::Announce() {
@@ -215,13 +220,17 @@ QDBusObjectPath TStatusNotifierItemAdaptor::Menu() const {
   return QDBusObjectPath(FItem->HasMenu() ? MenuPath : QStringLiteral("/NO_DBUSMENU"));
 }
 
-void TStatusNotifierItemAdaptor::Activate(int, int) { FItem->Click(QSystemTrayIcon::Trigger); }
-
-void TStatusNotifierItemAdaptor::SecondaryActivate(int, int) {
-  FItem->Click(QSystemTrayIcon::MiddleClick);
+void TStatusNotifierItemAdaptor::Activate(int X, int Y) {
+  FItem->Click(QSystemTrayIcon::Trigger, {X, Y});
 }
 
-void TStatusNotifierItemAdaptor::ContextMenu(int, int) { FItem->Click(QSystemTrayIcon::Context); }
+void TStatusNotifierItemAdaptor::SecondaryActivate(int X, int Y) {
+  FItem->Click(QSystemTrayIcon::MiddleClick, {X, Y});
+}
+
+void TStatusNotifierItemAdaptor::ContextMenu(int X, int Y) {
+  FItem->Click(QSystemTrayIcon::Context, {X, Y});
+}
 
 void TStatusNotifierItemAdaptor::Scroll(int Delta, const QString& Orientation) {
   if (Orientation.compare(QLatin1String("vertical"), Qt::CaseInsensitive) == 0)

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QSystemTrayIcon>
 
@@ -75,7 +76,10 @@ class TStatusNotifierItem : public QObject {
   TSniToolTip ToolTip() const { return {QString(), FPixmaps, FToolTip, QString()}; }
   // After the host's call has been answered, as a click in a tray would come;
   // named as Qt's own icon names its activations.
-  void Click(QSystemTrayIcon::ActivationReason Reason);
+  // At: where the host says the click was, in screen pixels.
+  void Click(QSystemTrayIcon::ActivationReason Reason, QPoint At);
+  // The place the last click came with.
+  QPoint ClickPos() const { return FClickPos; }
   // The host's Scroll of the vertical wheel, its delta as the host sent it.
   void Scroll(int Delta);
 
@@ -104,6 +108,7 @@ class TStatusNotifierItem : public QObject {
   QString FToolTip;
   TSniPixmapList FPixmaps;
   bool FVisible = false;
+  QPoint FClickPos;
   bool FHostRegistered = false;
   bool FHostKnown = false;
   // Only the answer to the latest question counts.

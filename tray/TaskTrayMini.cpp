@@ -80,7 +80,9 @@ void TMyCallback::HandleCallback(int IconId, TTrayMouse Mouse) {
   if (Entry == List.end() || !Entry->Object) return;
   FTray = Entry->Object;
   TTaskTrayMini* Tray = FTray;
-  const QPoint Cursor = Platform().GetCursorPos();
+  // Where the desktop hides the cursor, the place the tray host names.
+  const QPoint Cursor =
+      Platform().PlacesPopupMenus() ? Platform().GetCursorPos() : Tray->HostClickPos();
 
   // A copy, so that a handler may reassign its own event. No event loop
   // runs in here: what a handler or the menu starts happens once the click
@@ -99,8 +101,11 @@ void TMyCallback::HandleCallback(int IconId, TTrayMouse Mouse) {
       Fire(Tray->OnMouseUp, Tray->EnableMouseUp, mbLeft, ssLeft);
       break;
     case tmRightUp:
-      if (!Platform().PlacesPopupMenus()) break;
       if (QMenu* Menu = Tray->PopupMenuR()) {
+        if (!Platform().PlacesPopupMenus()) {
+          Platform().PopupMenu(Menu, Cursor);
+          break;
+        }
         BringOwnerForward(Tray);
         Menu->popup(Cursor);
       }
@@ -144,7 +149,11 @@ TTaskTrayMini::TTaskTrayMini(QWidget* Owner)
       ChooseHost();
       ReportIfNoHost();
     });
-    connect(FNotifierItem.get(), &TStatusNotifierItem::Clicked, this, &TTaskTrayMini::Activated);
+    connect(FNotifierItem.get(), &TStatusNotifierItem::Clicked, this,
+            [this](QSystemTrayIcon::ActivationReason Reason) {
+              FHostClickPos = FNotifierItem->ClickPos();
+              Activated(Reason);
+            });
     connect(FNotifierItem.get(), &TStatusNotifierItem::Wheeled, this, &TTaskTrayMini::Wheeled);
   }
   // Qt decides once, when its icon is made, whether it docks over XEmbed or

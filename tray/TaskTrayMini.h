@@ -117,6 +117,8 @@ class TTaskTrayMini : public QObject {
   QSystemTrayIcon* TrayIcon() const { return FTrayIcon.get(); }
   // The icon as a StatusNotifierItem host sees it; null without a session bus.
   TStatusNotifierItem* NotifierItem() const { return FNotifierItem.get(); }
+  // Where the notifier item's host said its last click was.
+  QPoint HostClickPos() const { return FHostClickPos; }
 
  private:
   // Shows the icon through the notifier item while a host of its kind is
@@ -133,6 +135,7 @@ class TTaskTrayMini : public QObject {
   void Wheeled(int AngleDelta);
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   bool FShown = false;
+  QPoint FHostClickPos;
   std::unique_ptr<TStatusNotifierItem> FNotifierItem;
   QPointer<QWidget> FOwner;
   QPointer<QMenu> FPopupMenuR;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -49,8 +50,8 @@ struct TLayerListeners {
   static constexpr wl_callback_listener Frame{Done};
 };
 
-TLayerSurface::TLayerSurface(TWaylandConnection& Connection, QWidget* Form)
-    : Connection(Connection), Form(Form) {
+TLayerSurface::TLayerSurface(TWaylandConnection& Connection, QWidget* Form, bool TakesKeyboard)
+    : Connection(Connection), Form(Form), TakesKeyboard(TakesKeyboard) {
   Connection.AddSurface(this);
   // The form is shown to Qt but never on screen, so that its widgets repaint
   // and say so with an update request on the form.
@@ -72,6 +73,11 @@ QPoint TLayerSurface::Origin() const {
   return Current.Local.topLeft() + QGuiApplication::primaryScreen()->geometry().topLeft();
 }
 
+std::optional<QPoint> TLayerSurface::SensedHotSpot() const {
+  if (!Layer || Current.Content) return std::nullopt;
+  return HotSpot;
+}
+
 void TLayerSurface::Place(QRect NewBounds) {
   Bounds = NewBounds;
   Update();
@@ -80,6 +86,8 @@ void TLayerSurface::Place(QRect NewBounds) {
 void TLayerSurface::SetHotSpot(std::optional<QPoint> NewHotSpot) {
   if (HotSpot == NewHotSpot) return;
   HotSpot = NewHotSpot;
+  if (HotSpot)
+    Connection.CornerInUse(HotSpot->x() == QGuiApplication::primaryScreen()->geometry().x());
   Update();
 }
 
@@ -88,7 +96,15 @@ std::optional<TLayerSurface::TShape> TLayerSurface::Wanted() const {
   // primary screen; margins count from that output's corner.
   const QPoint Screen = QGuiApplication::primaryScreen()->geometry().topLeft();
   if (!Bounds.isEmpty()) return TShape{Bounds.translated(-Screen), true};
-  if (HotSpot) return TShape{QRect(*HotSpot - Screen, QSize(1, 1)), false};
+  if (HotSpot) {
+    // Where the compositor pushes the pointer back off the corner, the
+    // sensor reaches as far as the push, on the screen's side of the spot.
+    const int Slack = Connection.CornerSlack();
+    const QRect Sensor(*HotSpot - Screen - QPoint(Slack, Slack),
+                       QSize(2 * Slack + 1, 2 * Slack + 1));
+    const QRect Output(QPoint(0, 0), QGuiApplication::primaryScreen()->geometry().size());
+    return TShape{Sensor.intersected(Output), false};
+  }
   return std::nullopt;
 }
 
@@ -125,7 +141,8 @@ void TLayerSurface::Create(const TShape& Shape) {
       Layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
   zwlr_layer_surface_v1_set_exclusive_zone(Layer, -1);
   zwlr_layer_surface_v1_set_keyboard_interactivity(
-      Layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+      Layer, TakesKeyboard ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                           : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
   zwlr_layer_surface_v1_set_size(Layer, Shape.Local.width(), Shape.Local.height());
   zwlr_layer_surface_v1_set_margin(Layer, Shape.Local.y(), 0, 0, Shape.Local.x());
   wl_surface_commit(FSurface);
@@ -150,7 +167,9 @@ void TLayerSurface::Configured(uint32_t Serial) {
   zwlr_layer_surface_v1_ack_configure(Layer, Serial);
   HaveConfigure = true;
   if (!(Drawn == Current))
-    qCDebug(lcInput).noquote() << (Current.Content ? "panel surface at" : "corner pixel at")
+    qCDebug(lcInput).noquote() << (!Current.Content ? "corner pixel at"
+                                   : TakesKeyboard  ? "menu surface at"
+                                                    : "panel surface at")
                                << QStringLiteral("%1,%2 %3x%4")
                                       .arg(Current.Local.x())
                                       .arg(Current.Local.y())
@@ -332,6 +351,14 @@ void TLayerSurface::PointerWheel(QPoint AngleDelta) {
     QApplication::sendEvent(Receiver, &Event);
     if (Event.isAccepted() || Receiver == Form) break;
   }
+}
+
+void TLayerSurface::Key(QEvent::Type Type, int Key, Qt::KeyboardModifiers Modifiers,
+                        const QString& Text) {
+  if (!Current.Content) return;
+  QWidget* Receiver = Form->focusWidget() ? Form->focusWidget() : Form;
+  QKeyEvent Event(Type, Key, Modifiers, Text);
+  QApplication::sendEvent(Receiver, &Event);
 }
 
 void TLayerSurface::PointerLeave() {

@@ -6,6 +6,7 @@
 // given the pointer events that arrive over the surface.
 #include "platform/Platform.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QRect>
 
@@ -23,7 +24,9 @@ class TWaylandConnection;
 class TLayerSurface : public QObject, public TFormSurface {
   Q_OBJECT
  public:
-  TLayerSurface(TWaylandConnection& Connection, QWidget* Form);
+  // TakesKeyboard: the surface takes the keyboard while it is mapped (a
+  // menu), and the keys go to the form's focus widget.
+  TLayerSurface(TWaylandConnection& Connection, QWidget* Form, bool TakesKeyboard = false);
   ~TLayerSurface() override;
   TLayerSurface(const TLayerSurface&) = delete;
   TLayerSurface& operator=(const TLayerSurface&) = delete;
@@ -33,6 +36,10 @@ class TLayerSurface : public QObject, public TFormSurface {
 
   // Where the pointer's surface coordinates count from, in screen pixels.
   QPoint Origin() const;
+  // While the surface is the sensor at the hot spot, the hot spot: any place
+  // on the sensor counts as the hot spot itself.
+  std::optional<QPoint> SensedHotSpot() const;
+  bool TakesKeyboardInput() const { return TakesKeyboard; }
   wl_surface* Surface() const { return FSurface; }
 
   // Pointer events over the surface, in surface pixels.
@@ -41,6 +48,8 @@ class TLayerSurface : public QObject, public TFormSurface {
   void PointerButton(Qt::MouseButton Button, bool Pressed);
   void PointerWheel(QPoint AngleDelta);
   void PointerLeave();
+  // A key pressed or released while the surface has the keyboard.
+  void Key(QEvent::Type Type, int Key, Qt::KeyboardModifiers Modifiers, const QString& Text);
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -69,6 +78,7 @@ class TLayerSurface : public QObject, public TFormSurface {
 
   TWaylandConnection& Connection;
   QWidget* const Form;
+  const bool TakesKeyboard;
   QRect Bounds;
   std::optional<QPoint> HotSpot;
 

@@ -1,16 +1,20 @@
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandRead.h"
 
+#include "platform/wayland/KWinCorners.h"
 #include "platform/wayland/LayerShellProtocol.h"
 #include "platform/wayland/LayerSurface.h"
 #include "support/Log.h"
 
+#include <QFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,14 +40,23 @@ struct TWaylandListeners {
   static void SeatName(void*, wl_seat*, const char*) {}
   static constexpr wl_seat_listener Seat{Capabilities, SeatName};
 
-  // Only the keymap: our surfaces never take the keyboard.
+  // The keymap, and the keys while a menu of ours has the keyboard.
   static void Keymap(void* Data, wl_keyboard*, uint32_t Format, int32_t Fd, uint32_t Size) {
     Of(Data)->KeymapArrived(Format, Fd, Size);
   }
-  static void KeyEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
-  static void KeyLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
-  static void Key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {}
-  static void Modifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+  static void KeyEnter(void* Data, wl_keyboard*, uint32_t, wl_surface* Surface, wl_array*) {
+    Of(Data)->KeyboardEnter(Surface);
+  }
+  static void KeyLeave(void* Data, wl_keyboard*, uint32_t, wl_surface*) {
+    Of(Data)->KeyboardLeave();
+  }
+  static void Key(void* Data, wl_keyboard*, uint32_t, uint32_t, uint32_t Key, uint32_t State) {
+    Of(Data)->KeyEvent(Key, State == WL_KEYBOARD_KEY_STATE_PRESSED);
+  }
+  static void Modifiers(void* Data, wl_keyboard*, uint32_t, uint32_t Depressed, uint32_t Latched,
+                        uint32_t Locked, uint32_t Group) {
+    Of(Data)->KeyModifiers(Depressed, Latched, Locked, Group);
+  }
   static void RepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
   static constexpr wl_keyboard_listener Keyboard{Keymap, KeyEnter,  KeyLeave,
                                                  Key,    Modifiers, RepeatInfo};
@@ -90,6 +103,45 @@ struct TWaylandListeners {
 };
 
 namespace {
+// The Qt key of a keysym, for the keys a menu answers: moving, choosing,
+// closing, and the letters of its accelerators.
+int QtKeyOf(xkb_keysym_t Sym, const QString& Text) {
+  switch (Sym) {
+    case XKB_KEY_Escape:
+      return Qt::Key_Escape;
+    case XKB_KEY_Return:
+      return Qt::Key_Return;
+    case XKB_KEY_KP_Enter:
+      return Qt::Key_Enter;
+    case XKB_KEY_space:
+      return Qt::Key_Space;
+    case XKB_KEY_Tab:
+      return Qt::Key_Tab;
+    case XKB_KEY_ISO_Left_Tab:
+      return Qt::Key_Backtab;
+    case XKB_KEY_Up:
+    case XKB_KEY_KP_Up:
+      return Qt::Key_Up;
+    case XKB_KEY_Down:
+    case XKB_KEY_KP_Down:
+      return Qt::Key_Down;
+    case XKB_KEY_Left:
+    case XKB_KEY_KP_Left:
+      return Qt::Key_Left;
+    case XKB_KEY_Right:
+    case XKB_KEY_KP_Right:
+      return Qt::Key_Right;
+    case XKB_KEY_Home:
+      return Qt::Key_Home;
+    case XKB_KEY_End:
+      return Qt::Key_End;
+    default:
+      break;
+  }
+  if (Text.size() == 1 && Text.at(0).isPrint()) return Text.at(0).toUpper().unicode();
+  return Qt::Key_unknown;
+}
+
 void ReleasePointer(wl_pointer* Pointer) {
   // Release came with version 3 of the seat.
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(Pointer)) >=
@@ -126,6 +178,7 @@ TWaylandConnection::TWaylandConnection(wl_display* Display) : Display(Display) {
   if (FShm && FCompositor) {
     CursorSurface = wl_compositor_create_surface(FCompositor);
   }
+  if (FIsKWin) ReadKWinCorners();
   Notifier = std::make_unique<QSocketNotifier>(wl_display_get_fd(Display), QSocketNotifier::Read);
   connect(Notifier.get(), &QSocketNotifier::activated, this, [this] { Read(); });
   Flush();
@@ -137,6 +190,9 @@ TWaylandConnection::~TWaylandConnection() {
   if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
   if (Pointer) ReleasePointer(Pointer);
   if (Keyboard) ReleaseKeyboard(Keyboard);
+  if (XkbState) xkb_state_unref(XkbState);
+  if (XkbMap) xkb_keymap_unref(XkbMap);
+  if (Xkb) xkb_context_unref(Xkb);
   if (Seat) wl_seat_destroy(Seat);
   if (FOutput) wl_output_destroy(FOutput);
   if (LayerShell) zwlr_layer_shell_v1_destroy(LayerShell);
@@ -166,6 +222,9 @@ void TWaylandConnection::BindGlobal(wl_registry* Registry, uint32_t Name, const 
     FOutput = static_cast<wl_output*>(Bind(&wl_output_interface, 2));
     OutputName = Name;
     wl_output_add_listener(FOutput, &TWaylandListeners::Output, this);
+  } else if (!std::strcmp(Interface, "org_kde_plasma_shell")) {
+    // Only KWin offers Plasma's shell.
+    FIsKWin = true;
   } else if (!std::strcmp(Interface, zwlr_layer_shell_v1_interface.name)) {
     LayerShell = static_cast<zwlr_layer_shell_v1*>(Bind(&zwlr_layer_shell_v1_interface, 4));
   }
@@ -197,13 +256,52 @@ void TWaylandConnection::KeymapArrived(uint32_t Format, int Fd, uint32_t Size) {
     }
   }
   close(Fd);
-  if (!Text.isEmpty() && OnKeymap) OnKeymap(Text);
+  if (Text.isEmpty()) return;
+  if (OnKeymap) OnKeymap(Text);
+  if (!Xkb) Xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  xkb_keymap* Map =
+      Xkb ? xkb_keymap_new_from_buffer(Xkb, Text.constData(), Text.size(),
+                                       XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS)
+          : nullptr;
+  if (!Map) return;
+  if (XkbState) xkb_state_unref(XkbState);
+  if (XkbMap) xkb_keymap_unref(XkbMap);
+  XkbMap = Map;
+  XkbState = xkb_state_new(XkbMap);
+}
+
+void TWaylandConnection::KeyboardEnter(wl_surface* Surface) { KeyFocus = Ours(Surface); }
+
+void TWaylandConnection::KeyboardLeave() { KeyFocus = nullptr; }
+
+void TWaylandConnection::KeyModifiers(uint32_t Depressed, uint32_t Latched, uint32_t Locked,
+                                      uint32_t Group) {
+  if (XkbState) xkb_state_update_mask(XkbState, Depressed, Latched, Locked, 0, 0, Group);
+}
+
+void TWaylandConnection::KeyEvent(uint32_t Key, bool Pressed) {
+  if (!KeyFocus || !XkbState) return;
+  // Wayland counts keys as the kernel does, xkb eight higher.
+  const xkb_keycode_t Code = Key + 8;
+  char Utf8[16] = {};
+  xkb_state_key_get_utf8(XkbState, Code, Utf8, sizeof Utf8);
+  const QString Text = QString::fromUtf8(Utf8);
+  Qt::KeyboardModifiers Modifiers;
+  const auto Active = [this](const char* Name) {
+    return xkb_state_mod_name_is_active(XkbState, Name, XKB_STATE_MODS_EFFECTIVE) > 0;
+  };
+  if (Active(XKB_MOD_NAME_SHIFT)) Modifiers |= Qt::ShiftModifier;
+  if (Active(XKB_MOD_NAME_CTRL)) Modifiers |= Qt::ControlModifier;
+  if (Active(XKB_MOD_NAME_ALT)) Modifiers |= Qt::AltModifier;
+  KeyFocus->Key(Pressed ? QEvent::KeyPress : QEvent::KeyRelease,
+                QtKeyOf(xkb_state_key_get_one_sym(XkbState, Code), Text), Modifiers, Text);
+  Notify();
 }
 
 void TWaylandConnection::SeatCapabilities(uint32_t NewCapabilities) {
   Capabilities = NewCapabilities;
   const bool HasKeyboard = Capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
-  if (HasKeyboard && OnKeymap && !Keyboard) {
+  if (HasKeyboard && !Keyboard) {
     Keyboard = wl_seat_get_keyboard(Seat);
     wl_keyboard_add_listener(Keyboard, &TWaylandListeners::Keyboard, this);
   } else if (!HasKeyboard && Keyboard) {
@@ -248,13 +346,43 @@ TLayerSurface* TWaylandConnection::Ours(wl_surface* Surface) const {
 
 void TWaylandConnection::AddSurface(TLayerSurface* Surface) { Surfaces.push_back(Surface); }
 
+void TWaylandConnection::ReadKWinCorners() {
+  // The system's files first, the user's last: the later one wins. Read,
+  // never written.
+  QList<QByteArray> Configs;
+  const QStringList Dirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+  for (auto Dir = Dirs.rbegin(); Dir != Dirs.rend(); ++Dir) {
+    QFile File(*Dir + QStringLiteral("/kwinrc"));
+    if (File.open(QIODevice::ReadOnly)) Configs << File.readAll();
+  }
+  const TKWinCorner TopLeft = KWinCornerOf(Configs, KWinTopLeft);
+  FCornerSlack = TopLeft.PushbackPixels;
+  KWinActions[0] = TopLeft.Actions;
+  KWinActions[1] = KWinCornerOf(Configs, KWinTopRight).Actions;
+}
+
+void TWaylandConnection::CornerInUse(bool TopLeft) {
+  const int Corner = TopLeft ? 0 : 1;
+  if (CornerTold[Corner] || KWinActions[Corner].isEmpty()) return;
+  CornerTold[Corner] = true;
+  qCWarning(lcInput).noquote()
+      << QStringLiteral(
+             "KWin keeps the %1 corner of the screen for %2 as well: held still there, the "
+             "pointer opens it over Murel's panel. Screen Edges in System Settings (Workspace "
+             "Behavior), or that setting in kwinrc, frees the corner.")
+             .arg(TopLeft ? QStringLiteral("top-left") : QStringLiteral("top-right"),
+                  KWinActions[Corner].join(QStringLiteral(", ")));
+}
+
 void TWaylandConnection::RemoveSurface(TLayerSurface* Surface) {
+  if (KeyFocus == Surface) KeyFocus = nullptr;
   std::erase(Surfaces, Surface);
   SurfaceUnmapped(Surface);
 }
 
 void TWaylandConnection::SurfaceUnmapped(TLayerSurface* Surface) {
   // No leave comes for a surface that is gone.
+  if (KeyFocus == Surface) KeyFocus = nullptr;
   if (Over != Surface) return;
   Over = nullptr;
   FLeftDown = false;

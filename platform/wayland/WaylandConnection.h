@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointF>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,9 @@ struct wl_seat;
 struct wl_shm;
 struct wl_surface;
 struct zwlr_layer_shell_v1;
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
 class QSocketNotifier;
 class TLayerSurface;
 
@@ -38,6 +42,14 @@ class TWaylandConnection : public QObject {
   TWaylandConnection& operator=(const TWaylandConnection&) = delete;
 
   bool HasLayerShell() const { return LayerShell != nullptr; }
+  // KWin: it pushes the pointer back off a screen corner that has an
+  // action of its own, before any surface sees the pointer there.
+  bool IsKWin() const { return FIsKWin; }
+  // How far the compositor pushes the pointer back off a corner: the corner
+  // sensor reaches that far. Said once, with the compositor's own actions
+  // at the corner in use (TopLeft, else top-right), when it has any.
+  int CornerSlack() const { return FCornerSlack; }
+  void CornerInUse(bool TopLeft);
   // Sends what is queued; every change a caller makes ends with it.
   void Flush();
 
@@ -73,6 +85,11 @@ class TWaylandConnection : public QObject {
   void RemoveGlobal(uint32_t Name);
   void SeatCapabilities(uint32_t Capabilities);
   void KeymapArrived(uint32_t Format, int Fd, uint32_t Size);
+  void KeyboardEnter(wl_surface* Surface);
+  void KeyboardLeave();
+  void KeyEvent(uint32_t Key, bool Pressed);
+  void KeyModifiers(uint32_t Depressed, uint32_t Latched, uint32_t Locked, uint32_t Group);
+  void ReadKWinCorners();
   void PointerEnter(uint32_t Serial, wl_surface* Surface, QPointF Pos);
   void PointerLeave(wl_surface* Surface);
   void PointerMotion(QPointF Pos);
@@ -93,6 +110,16 @@ class TWaylandConnection : public QObject {
   wl_keyboard* Keyboard = nullptr;
   uint32_t Capabilities = 0;
   std::function<void(const QByteArray&)> OnKeymap;
+  // The keyboard as our surfaces see it, once one of them takes it.
+  xkb_context* Xkb = nullptr;
+  xkb_keymap* XkbMap = nullptr;
+  xkb_state* XkbState = nullptr;
+  TLayerSurface* KeyFocus = nullptr;
+  bool FIsKWin = false;
+  int FCornerSlack = 0;
+  // KWin's actions at the top-left and the top-right corner, said once.
+  QStringList KWinActions[2];
+  bool CornerTold[2] = {false, false};
   wl_output* FOutput = nullptr;
   zwlr_layer_shell_v1* LayerShell = nullptr;
   uint32_t OutputName = 0;

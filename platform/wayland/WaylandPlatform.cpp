@@ -2,9 +2,12 @@
 
 #include "platform/input/InputDevices.h"
 #include "platform/input/XkbKeyMap.h"
+#include "platform/wayland/LayerMenu.h"
 #include "platform/wayland/LayerSurface.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "support/Log.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -76,7 +79,20 @@ std::unique_ptr<TFormSurface> TWaylandPlatform::CreateFormSurface(QWidget* Form)
   return std::make_unique<TLayerSurface>(*Connection, Form);
 }
 
+void TWaylandPlatform::PopupMenu(QMenu* Menu, QPoint At) {
+  if (!Connection) return;
+  OpenMenu = std::make_unique<TLayerMenu>(*Connection, Menu, At);
+  TLayerMenu* const Shown = OpenMenu.get();
+  QObject::connect(Shown, &TLayerMenu::Closed, Connection.get(), [this, Shown] {
+    // Once the choice has been handled: its menu is still in use now.
+    QTimer::singleShot(0, Connection.get(), [this, Shown] {
+      if (OpenMenu.get() == Shown) OpenMenu.reset();
+    });
+  });
+}
+
 void TWaylandPlatform::ReadInputDevices(const QString& Recording) {
+  DevicesRequested = true;
   Devices = TInputDevices::Open(Recording, ScreenRect().size());
   if (!Devices) return;
   Devices->SetListener([this] { DevicesChanged(); });
@@ -121,11 +137,16 @@ TPointerState TWaylandPlatform::QueryPointer() {
     State.Alt = Input.IsDown(VK_MENU);
   }
   if (!Connection) return State;
-  if (const TLayerSurface* Over = Connection->PointerSurface()) {
+  const TLayerSurface* Over = Connection->PointerSurface();
+  // Over a menu the pointer is busy elsewhere than at the corners.
+  if (!Over || Over->TakesKeyboardInput()) return State;
+  if (const std::optional<QPoint> HotSpot = Over->SensedHotSpot()) {
+    State.Pos = *HotSpot;
+  } else {
     const QPointF Pos = Connection->PointerPos();
     State.Pos = Over->Origin() + QPoint(static_cast<int>(Pos.x()), static_cast<int>(Pos.y()));
-    State.LeftDown = Connection->LeftDown();
   }
+  State.LeftDown = Connection->LeftDown();
   return State;
 }
 

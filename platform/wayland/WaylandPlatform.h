@@ -2,6 +2,7 @@
 #include "platform/QtPlatform.h"
 
 class TInputDevices;
+class TLayerMenu;
 class TWaylandConnection;
 
 // Services in a Wayland session. A client sees the pointer only over its own
@@ -20,11 +21,13 @@ class TWaylandPlatform : public TQtPlatform {
   std::unique_ptr<QObject> WatchWarps(std::function<void()> OnWarp) override;
   std::unique_ptr<TFormSurface> CreateFormSurface(QWidget* Form) override;
   bool PlacesPopupMenus() const override { return false; }
+  void PopupMenu(QMenu* Menu, QPoint At) override;
   // The forms' layer surfaces stand on the first output only.
   std::vector<QRect> Screens() override { return {ScreenRect()}; }
   QPoint TravelPos() override;
   std::optional<QPoint> IndicatorPlace() override;
   bool SeesAllInput() const override { return Devices != nullptr; }
+  bool InputDevicesRequested() const override { return DevicesRequested; }
   void ReadInputDevices(const QString& Recording) override;
 
  protected:
@@ -36,7 +39,9 @@ class TWaylandPlatform : public TQtPlatform {
   void DevicesChanged();
 
   std::unique_ptr<TWaylandConnection> Connection;
+  std::unique_ptr<TLayerMenu> OpenMenu;
   std::unique_ptr<TInputDevices> Devices;
+  bool DevicesRequested = false;
   std::vector<std::pair<int, std::function<void()>>> DeviceListeners;
   int NextListener = 0;
   friend class TInputWatch;

@@ -1,8 +1,10 @@
 #include "platform/x11/X11Platform.h"
 
 #include "platform/ScreenScale.h"
+#include "platform/x11/CornerGuard.h"
 #include "platform/x11/RawInputWatch.h"
 #include "platform/x11/WarpWatch.h"
+#include "support/Log.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -84,6 +86,13 @@ std::optional<TX11Platform::TConnection> TX11Platform::Connect() {
 }
 
 std::unique_ptr<TX11Platform> TX11Platform::Create() {
+  if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+    qCWarning(lcInput).noquote()
+        << "Murel runs on X11 through XWayland in a Wayland session, where an X11 program sees the "
+           "pointer only over its own windows: the screen corner, the panel and hidden mode cannot "
+           "work here. Run Murel as a Wayland program instead: without QT_QPA_PLATFORM=xcb (or "
+           "with "
+           "QT_QPA_PLATFORM=wayland murel).";
   const std::optional<TConnection> Own = Connect();
   return Own ? std::unique_ptr<TX11Platform>(new TX11Platform(*Own)) : nullptr;
 }
@@ -97,6 +106,11 @@ void TX11Platform::ResolveKeycodes() {
 }
 
 TX11Platform::~TX11Platform() { xcb_disconnect(static_cast<xcb_connection_t*>(Own.Connection)); }
+
+void TX11Platform::HoldCorner(std::optional<QPoint> HotSpot) {
+  if (!Guard && HotSpot) Guard = TCornerGuard::Create();
+  if (Guard) Guard->SetHotSpot(HotSpot);
+}
 
 std::unique_ptr<QObject> TX11Platform::WatchRawInput(std::function<void()> OnInput) {
   return TRawInputWatch::Create(std::move(OnInput));

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+class TCornerGuard;
+
 // The desktop on X11: pointer and key state from the X server, input and
 // warps anywhere on the desktop through its extensions. The queries go over
 // a connection of our own, so that they never wake Qt's event reader thread.
@@ -16,6 +18,7 @@ class TX11Platform : public TQtPlatform {
   ~TX11Platform() override;
   std::unique_ptr<QObject> WatchRawInput(std::function<void()> OnInput) override;
   std::unique_ptr<QObject> WatchWarps(std::function<void()> OnWarp) override;
+  void HoldCorner(std::optional<QPoint> HotSpot) override;
 
  protected:
   struct TConnection {
@@ -31,6 +34,7 @@ class TX11Platform : public TQtPlatform {
   // Looks up the keycodes of the keys hidden mode asks for.
   void ResolveKeycodes();
   TConnection Own;
+  std::unique_ptr<TCornerGuard> Guard;
   // Keycodes bound to each virtual key, learnt at start and again after the
   // keyboard mapping changes.
   std::array<std::vector<int>, 256> Keycodes;

@@ -251,10 +251,13 @@ class SwayHiddenModeTest(WaylandTest):
         proc.terminate()
         self.assertEqual(proc.wait(10), 0)
 
-        # No devices here (nor udev): the reason is given, the rest goes on.
+        # No devices here (nor udev): the reason is given, once, and not the
+        # hint to ask for what was asked for; the rest goes on.
         proc = desk.launch(args=["--read-input-devices"])
         desk.wait_log(proc, "Hidden mode", "why the devices cannot be read")
-        self.assertIn("Hidden mode", desk.log(proc))
+        time.sleep(0.5)
+        self.assertEqual(desk.log(proc).count("Hidden mode"), 1, desk.log(proc))
+        self.assertNotIn("started with --read-input-devices", desk.log(proc))
         self.assertIsNone(proc.poll())
         desk.mousemove(0, 0)
         self.assertPanelShownAt(desk, (0, 0) + PANEL)

@@ -15,12 +15,15 @@ LOG_RULES = "murel.input.debug=true"
 
 
 class WaylandDesk(Desk):
-    def __init__(self, ini=None, compositor="sway", bar=False, dbus=False, scale=1):
+    def __init__(self, ini=None, compositor="sway", bar=False, dbus=False, scale=1, tray=None,
+                 xwayland=False):
         display = ("--wayland", compositor, "--scale", str(scale)) + (("--bar",) if bar else ())
+        display += ("--xwayland",) if xwayland else ()
         self.scale = scale
         self.pointer = None
         self.layout = SIZE
-        super().__init__(ini, size=SIZE, dbus=dbus, display=display)
+        super().__init__(ini, size=SIZE, dbus=dbus or compositor == "kwin", tray=tray,
+                         display=display)
         self.env["QT_LOGGING_RULES"] = LOG_RULES
 
     def launch(self, wait=True, env=None, **options):
@@ -81,7 +84,13 @@ class WaylandDesk(Desk):
         self._pointer("up")
 
     def click(self, button=1):
-        self._pointer("click")
+        self._pointer("click %d" % button)
+
+    def key(self, name):
+        """Types the key name (an xkb keysym name) through a virtual keyboard.
+        The headless seat has a keyboard only while one is made: the pause
+        lets the program take it up before the key comes."""
+        self.run("wtype", "-s", "400", "-k", name)
 
     def wheel(self, notches):
         """Positive notches turn the wheel up, away from the user."""

@@ -1,0 +1,41 @@
+#pragma once
+// The tray menu where the tray host draws none (it asks the item for
+// ContextMenu or Activate instead): the program's menu items on a layer
+// surface of our own that covers the output, above every window, taking the
+// keyboard while the menu is open. The menu stands at the place the host
+// names, kept inside the output; the rest of the surface is transparent and
+// closes the menu when clicked.
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <memory>
+
+class QMenu;
+class QWidget;
+class TLayerSurface;
+class TWaylandConnection;
+
+class TLayerMenu : public QObject {
+  Q_OBJECT
+ public:
+  // Source's actions are shown, not copied: a choice triggers them. At is
+  // in the layout's logical pixels, as hosts give it.
+  TLayerMenu(TWaylandConnection& Connection, QMenu* Source, QPoint At);
+  ~TLayerMenu() override;
+  TLayerMenu(const TLayerMenu&) = delete;
+  TLayerMenu& operator=(const TLayerMenu&) = delete;
+
+ signals:
+  // A choice, Escape or a click elsewhere closed it.
+  void Closed();
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  std::unique_ptr<QWidget> Sheet;
+  QMenu* Menu = nullptr;  // a child of Sheet
+  std::unique_ptr<TLayerSurface> Surface;
+  bool Closing = false;
+};
