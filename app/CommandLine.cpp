@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "platform/ProgramPath.h"
+#include "support/ProgramPath.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // settings. Creation order is stacking order: later siblings lie above.
 #include "app/BuiltinLook.h"
 #include "app/Unit_Main.h"
+#include "forms/ErrorBox.h"
+#include "forms/TImage.h"
+#include "forms/TTimer.h"
 #include "mixer/Mixers.h"
-#include "platform/ErrorBox.h"
-#include "platform/TImage.h"
-#include "platform/TTimer.h"
-#include "shell/TaskTrayMini.h"
+#include "tray/TaskTrayMini.h"
 
 #include <QActionGroup>
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 // covers for longer than HideCount it shrinks back. Elapsed times are
 // unsigned 32-bit differences of the tick count, so its wrap is harmless.
 #include "app/CornerDock.h"
+#include "forms/TForm.h"
+#include "forms/TTimer.h"
 #include "platform/Platform.h"
-#include "platform/TForm.h"
-#include "platform/TTimer.h"
 #include "settings/Settings.h"
 
 TCornerDock::TCornerDock(TForm* Window, const TSettings& Settings, const int32_t& PanelWidth,

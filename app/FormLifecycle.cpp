@@ -4,15 +4,15 @@
 #include "app/BuiltinLook.h"
 #include "app/Unit_Main.h"
 #include "dialog/Unit_Setting.h"
+#include "forms/ErrorBox.h"
+#include "forms/TImage.h"
+#include "forms/TTimer.h"
 #include "mixer/Mixers.h"
-#include "platform/ErrorBox.h"
-#include "platform/Log.h"
 #include "platform/Platform.h"
-#include "platform/ProgramPath.h"
-#include "platform/QuitSignals.h"
-#include "platform/TImage.h"
-#include "platform/TTimer.h"
-#include "shell/TaskTrayMini.h"
+#include "support/Log.h"
+#include "support/ProgramPath.h"
+#include "support/QuitSignals.h"
+#include "tray/TaskTrayMini.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -8,9 +8,9 @@
 #include "app/HideMode.h"
 #include "indicator/Unit_VolumeView.h"
 #include "mixer/Mixers.h"
-#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
+#include "support/Log.h"
 
 #include <QColor>
 

@@ -8,7 +8,7 @@
 #include "app/Caption.h"
 #include "app/SkinDescription.h"
 #include "app/SkinLabel.h"
-#include "platform/TImage.h"
+#include "forms/TImage.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // The panel's look: a skin laid over it, the way back to the built-in look,
 // and where its eight movable controls stand.
 #include "app/PanelLayout.h"
-#include "platform/TImage.h"
+#include "forms/TImage.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,15 +1,16 @@
 #include "app/Program.h"
 
 #include "app/CommandLine.h"
+#include "app/DesktopPlatform.h"
 #include "app/ProgramForms.h"
 #include "app/Unit_Main.h"
-#include "platform/FontSubstitutes.h"
-#include "platform/Log.h"
+#include "forms/FontSubstitutes.h"
 #include "platform/Platform.h"
-#include "platform/SingleInstance.h"
-#include "platform/Translation.h"
-#include "sound/AlsaMixerDriver.h"
-#include "sound/PulseMixerDriver.h"
+#include "sound/alsa/AlsaMixerDriver.h"
+#include "sound/pulse/PulseMixerDriver.h"
+#include "support/Log.h"
+#include "support/SingleInstance.h"
+#include "support/Translation.h"
 
 #include <QApplication>
 
@@ -42,6 +43,7 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
   QApplication::setQuitOnLastWindowClosed(false);
   RegisterFontSubstitutes();
   InstallTranslation();
+  UseDesktopPlatform(MakeDesktopPlatform());
   if (Options.ReadInputDevices) Platform().ReadInputDevices(Options.InputRecording);
   if (BeforeForms) BeforeForms();
 

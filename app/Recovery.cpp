@@ -8,10 +8,10 @@
 // tip and as "-1", never in a box.
 #include "app/Recovery.h"
 #include "app/BuiltinLook.h"
+#include "forms/TTimer.h"
 #include "mixer/Mixers.h"
-#include "platform/Log.h"
-#include "platform/TTimer.h"
-#include "shell/TaskTrayMini.h"
+#include "support/Log.h"
+#include "tray/TaskTrayMini.h"
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 
 #include "app/Unit_Main.h"
 #include "dialog/SettingPanel.h"
-#include "platform/TTimer.h"
+#include "forms/TTimer.h"
 
 namespace {
 

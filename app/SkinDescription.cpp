@@ -1,5 +1,5 @@
 #include "app/SkinDescription.h"
-#include "platform/XRange.h"
+#include "forms/XRange.h"
 #include "settings/IniFile.h"
 
 #include <array>

@@ -4,10 +4,10 @@
 // never sleeps; without a source of warps the pointer is polled every 250 ms
 // while it does.
 #include "app/Unit_Main.h"
+#include "forms/TTimer.h"
 #include "indicator/Unit_VolumeView.h"
 #include "mixer/Mixers.h"
 #include "platform/Platform.h"
-#include "platform/TTimer.h"
 
 #include <QLabel>
 

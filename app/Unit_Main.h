@@ -9,7 +9,7 @@
 #include "app/PanelSkin.h"
 #include "app/Quiescence.h"
 #include "app/Recovery.h"
-#include "platform/TForm.h"
+#include "forms/TForm.h"
 #include "settings/Settings.h"
 
 #include <QPoint>

@@ -3,10 +3,10 @@
 // change made anywhere (here, in hidden mode, by another program) is drawn
 // the same way.
 #include "app/Unit_Main.h"
+#include "forms/ErrorBox.h"
+#include "forms/TImage.h"
 #include "mixer/Mixers.h"
-#include "platform/ErrorBox.h"
 #include "platform/Platform.h"
-#include "platform/TImage.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,25 +1,33 @@
-# Layers. A library's public include path is a folder of the build tree that
-# holds one link, named like the source folder and pointing to it; so
+# Layers. A library's public include path is a folder of the build tree
+# that mirrors its source folder with one link per header, so
 # #include "mixer/Mixers.h" resolves only in a target that links a library of
 # mixer/ (directly or through a public link), and an include of a layer the
-# library does not link fails to compile. The project root is on no include
-# path.
+# library does not link fails to compile. Only a folder's own headers are
+# linked, not its subfolders': platform/ does not reach platform/x11/. The
+# project root is on no include path.
 
 # murel_layer(Target Folder): Target's headers are those of Folder (relative
-# to the project root; the link takes its last part, so tests/fakes is
-# included as "fakes/...").
+# to the project root), included by that path; the tests' folders drop
+# their "tests/", so tests/fakes is included as "fakes/...".
 function(murel_layer Target Folder)
-  get_filename_component(Name ${Folder} NAME)
-  set(Root ${CMAKE_BINARY_DIR}/layers/${Name})
-  file(MAKE_DIRECTORY ${Root})
-  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${Folder} ${Root}/${Name} SYMBOLIC)
+  string(REGEX REPLACE "^tests/" "" Name ${Folder})
+  string(REPLACE "/" "_" Key ${Folder})
+  set(Root ${CMAKE_BINARY_DIR}/layers/${Key})
+  file(GLOB Headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/${Folder}
+    ${PROJECT_SOURCE_DIR}/${Folder}/*.h)
+  # A header removed from the folder goes from the links too.
+  file(REMOVE_RECURSE ${Root})
+  file(MAKE_DIRECTORY ${Root}/${Name})
+  foreach(Header IN LISTS Headers)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${Folder}/${Header} ${Root}/${Name}/${Header} SYMBOLIC)
+  endforeach()
   target_include_directories(${Target} PUBLIC ${Root})
   set_property(GLOBAL APPEND PROPERTY MUREL_LAYER_FOLDERS ${Folder})
 endfunction()
 
 # murel_check_layers(LIBRARY <target> SEES <folder>... LIBRARY ...): the table
 # of the folders each library may include from, its own among them, named as
-# they are included ("fakes", not "tests/fakes"). For every library
+# they are included ("platform/x11", "fakes" for tests/fakes). For every library
 # a test (label unit) asks the compiler, with that library's own include path,
 # whether one header of each folder resolves: those of the folders it sees
 # must, all others must not. A link added upward, or one dropped, fails it.
@@ -53,7 +61,7 @@ function(murel_check_layers)
     string(REPLACE "," ";" Seen "${Parts}")
     set(Probe "// Generated: what ${Library} may include.\n")
     foreach(Folder IN LISTS Folders)
-      get_filename_component(Name ${Folder} NAME)
+      string(REGEX REPLACE "^tests/" "" Name ${Folder})
       file(GLOB Headers RELATIVE ${PROJECT_SOURCE_DIR}/${Folder} ${PROJECT_SOURCE_DIR}/${Folder}/*.h)
       list(SORT Headers)
       list(GET Headers 0 Header)

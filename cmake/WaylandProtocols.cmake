@@ -1,6 +1,6 @@
 # Wayland protocols beyond the core, generated with wayland-scanner from their
 # descriptions: the system's wayland-protocols where Debian has them there,
-# platform/protocols/ for the wlroots ones it does not.
+# platform/wayland/protocols/ for the wlroots ones it does not.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET GLOBAL wayland-client wayland-cursor)
 pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)

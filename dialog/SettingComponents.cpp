@@ -1,10 +1,10 @@
 // The dialog's controls with their design-time places, captions, ranges and
 // states, and the wiring of their change events to the handlers.
+#include "browser/plFileDialog.h"
 #include "dialog/RadioGroup.h"
 #include "dialog/SettingPanel.h"
 #include "dialog/Unit_Setting.h"
-#include "platform/ErrorBox.h"
-#include "shell/plFileDialog.h"
+#include "forms/ErrorBox.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -5,12 +5,12 @@
 // terms, exactly as if the user had moved it.
 #include "dialog/Unit_Setting.h"
 
+#include "browser/plFileDialog.h"
 #include "dialog/RadioGroup.h"
 #include "dialog/SettingPanel.h"
-#include "platform/ErrorBox.h"
+#include "forms/ErrorBox.h"
 #include "platform/Platform.h"
-#include "platform/ProgramPath.h"
-#include "shell/plFileDialog.h"
+#include "support/ProgramPath.h"
 
 #include <QCheckBox>
 #include <QLabel>

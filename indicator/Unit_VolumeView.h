@@ -2,7 +2,7 @@
 // The small window of three digits that hidden mode shows above the cursor.
 // The digits are cells copied out of a digit strip: the built-in one, or
 // "Graphic123.bmp" in the program's folder when that file is present.
-#include "platform/TForm.h"
+#include "forms/TForm.h"
 
 #include <QColor>
 #include <QImage>

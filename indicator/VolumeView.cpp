@@ -1,8 +1,8 @@
 #include "indicator/Unit_VolumeView.h"
 
+#include "forms/ErrorBox.h"
 #include "indicator/DigitStrip.h"
-#include "platform/ErrorBox.h"
-#include "platform/ProgramPath.h"
+#include "support/ProgramPath.h"
 
 #include <QFileInfo>
 #include <QImageReader>

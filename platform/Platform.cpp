@@ -1,14 +1,18 @@
 #include "platform/Platform.h"
 
-#include "platform/Log.h"
 #include "platform/QtPlatform.h"
-#include "platform/WaylandModule.h"
+#include "support/Log.h"
 
 #include <QGuiApplication>
 
 namespace {
 TPlatform* Installed = nullptr;
+
+std::unique_ptr<TPlatform>& Desktop() {
+  static std::unique_ptr<TPlatform> Services;
+  return Services;
 }
+}  // namespace
 
 const TPointerState& TPlatform::Pointer() {
   if (SnapshotStale()) Invalidate();
@@ -47,16 +51,16 @@ void TPlatform::ReadInputDevices(const QString&) {
                      "are not read";
 }
 
+void UseDesktopPlatform(std::unique_ptr<TPlatform> Services) {
+  // Its connections end with the application, not after it.
+  if (!Desktop()) qAddPostRoutine([] { Desktop().reset(); });
+  Desktop() = std::move(Services);
+}
+
 TPlatform& Platform() {
   if (Installed) return *Installed;
-  static std::unique_ptr<TPlatform> Real;
-  if (!Real) {
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) Real = LoadWaylandPlatform();
-    if (!Real) Real = std::make_unique<TQtPlatform>();
-    // Its connections end with the application, not after it.
-    qAddPostRoutine([] { Real.reset(); });
-  }
-  return *Real;
+  if (!Desktop()) UseDesktopPlatform(std::make_unique<TQtPlatform>());
+  return *Desktop();
 }
 
 void SetPlatform(TPlatform* Instance) { Installed = Instance; }

@@ -133,7 +133,11 @@ class TPlatform {
   int FKeymapQueries = 0;
 };
 
-// The services in force. The real implementation is created on first use.
+// The services in force: the desktop's, once the program has chosen them,
+// else Qt's own answers, made on first use.
 TPlatform& Platform();
+// The program's choice of the desktop's services, kept until the
+// application ends.
+void UseDesktopPlatform(std::unique_ptr<TPlatform> Services);
 // Tests install their fake; nullptr returns to the real implementation.
 void SetPlatform(TPlatform* Instance);

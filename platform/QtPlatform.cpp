@@ -1,106 +1,18 @@
 #include "platform/QtPlatform.h"
 
-#include "platform/RawInputWatch.h"
-#include "platform/ScreenScale.h"
-#include "platform/WarpWatch.h"
-
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace {
-
 using Clock = std::chrono::steady_clock;
 // A tick reads the input several times within far less than this.
 constexpr auto SnapshotLifetime = std::chrono::milliseconds(1);
-
-::Display* X11Display() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return X11 ? X11->display() : nullptr;
-}
-
-std::vector<KeySym> KeysymsOf(int VirtualKey) {
-  switch (VirtualKey) {
-    case VK_UP:
-      return {XK_Up};
-    case VK_DOWN:
-      return {XK_Down};
-    case VK_M:
-      return {XK_m, XK_M};
-    case VK_SUBTRACT:
-      return {XK_KP_Subtract};
-    default:
-      return {};
-  }
-}
-
-// Every keycode bound to one of the keysyms, at any level.
-std::vector<int> KeycodesOf(::Display* Dpy, const std::vector<KeySym>& Syms) {
-  std::vector<int> Codes;
-  if (Syms.empty()) return Codes;
-  int Min = 0, Max = 0, PerCode = 0;
-  XDisplayKeycodes(Dpy, &Min, &Max);
-  std::unique_ptr<KeySym, int (*)(void*)> Map(
-      XGetKeyboardMapping(Dpy, static_cast<KeyCode>(Min), Max - Min + 1, &PerCode), XFree);
-  if (!Map) return Codes;
-  for (int Code = Min; Code <= Max; ++Code) {
-    bool Bound = false;
-    for (int I = 0; I < PerCode && !Bound; ++I)
-      for (KeySym Sym : Syms) Bound = Bound || Map.get()[(Code - Min) * PerCode + I] == Sym;
-    if (Bound) Codes.push_back(Code);
-  }
-  return Codes;
-}
-
 }  // namespace
 
-TQtPlatform::TQtPlatform() {
-  ::Display* Dpy = X11Display();
-  if (!Dpy) return;
-  for (int Key : {VK_UP, VK_DOWN, VK_M, VK_SUBTRACT})
-    Keycodes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
-  int ScreenNumber = 0;
-  xcb_connection_t* Own = xcb_connect(nullptr, &ScreenNumber);
-  if (xcb_connection_has_error(Own)) {
-    xcb_disconnect(Own);
-    return;
-  }
-  xcb_screen_iterator_t Screen = xcb_setup_roots_iterator(xcb_get_setup(Own));
-  for (int I = 0; I < ScreenNumber && Screen.rem; ++I) xcb_screen_next(&Screen);
-  Root = Screen.data->root;
-  Connection = Own;
-}
-
-TQtPlatform::~TQtPlatform() {
-  if (Connection) xcb_disconnect(static_cast<xcb_connection_t*>(Connection));
-}
-
-std::unique_ptr<QObject> TQtPlatform::WatchRawInput(std::function<void()> OnInput) {
-  if (!Connection) return nullptr;
-  return TRawInputWatch::Create(std::move(OnInput));
-}
-
-std::unique_ptr<QObject> TQtPlatform::WatchWarps(std::function<void()> OnWarp) {
-  if (!Connection) return nullptr;
-  std::unique_ptr<QObject> Watch = TWarpWatch::Create(OnWarp);
-  if (!Watch) return nullptr;
-  // A screen that shrinks or goes away moves the pointer onto what is left.
-  QObject* const Context = Watch.get();
-  const auto WatchScreen = [Context, OnWarp](QScreen* Screen) {
-    if (Screen) QObject::connect(Screen, &QScreen::geometryChanged, Context, OnWarp);
-  };
-  for (QScreen* Screen : QGuiApplication::screens()) WatchScreen(Screen);
-  QObject::connect(qApp, &QGuiApplication::screenAdded, Context, WatchScreen);
-  QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, Context, OnWarp);
-  return Watch;
-}
+// Out of line: the Wayland module calls them from the program (the exports).
+TQtPlatform::TQtPlatform() = default;
+TQtPlatform::~TQtPlatform() = default;
 
 bool TQtPlatform::SnapshotStale() {
   const auto Now = Clock::now();
@@ -111,18 +23,6 @@ bool TQtPlatform::SnapshotStale() {
 
 TPointerState TQtPlatform::QueryPointer() {
   TPointerState State;
-  if (auto* Conn = static_cast<xcb_connection_t*>(Connection)) {
-    std::unique_ptr<xcb_query_pointer_reply_t, void (*)(void*)> Reply(
-        xcb_query_pointer_reply(Conn, xcb_query_pointer(Conn, Root), nullptr), free);
-    if (Reply) {
-      State.Pos = DeviceToLogical(QPoint(Reply->root_x, Reply->root_y), CurrentScreenScales());
-      State.LeftDown = (Reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
-      State.Ctrl = (Reply->mask & XCB_KEY_BUT_MASK_CONTROL) != 0;
-      State.Shift = (Reply->mask & XCB_KEY_BUT_MASK_SHIFT) != 0;
-      State.Alt = (Reply->mask & XCB_KEY_BUT_MASK_MOD_1) != 0;
-      return State;
-    }
-  }
   State.Pos = QCursor::pos();
   State.LeftDown = (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
   const Qt::KeyboardModifiers Mods = QGuiApplication::queryKeyboardModifiers();
@@ -130,19 +30,6 @@ TPointerState TQtPlatform::QueryPointer() {
   State.Shift = Mods & Qt::ShiftModifier;
   State.Alt = Mods & Qt::AltModifier;
   return State;
-}
-
-TKeySet TQtPlatform::QueryKeys() {
-  TKeySet Down;
-  auto* Conn = static_cast<xcb_connection_t*>(Connection);
-  if (!Conn) return Down;
-  std::unique_ptr<xcb_query_keymap_reply_t, void (*)(void*)> Reply(
-      xcb_query_keymap_reply(Conn, xcb_query_keymap(Conn), nullptr), free);
-  if (!Reply) return Down;
-  for (size_t Key = 0; Key < Keycodes.size(); ++Key)
-    for (int Code : Keycodes[Key])
-      if (Reply->keys[Code >> 3] & (1 << (Code & 7))) Down.set(Key);
-  return Down;
 }
 
 uint32_t TQtPlatform::GetTickCount() {

@@ -1,14 +1,12 @@
 #pragma once
 #include "platform/Platform.h"
 
-#include <array>
 #include <chrono>
-#include <vector>
 
-// Real services: X11 for pointer and key state when Qt runs on xcb, Qt alone
-// elsewhere (offscreen, Wayland), where the keys then read as up. The queries
-// go over a connection of our own, so that they never wake Qt's event
-// reader thread.
+// What every desktop backend shares: the clock and the screens from Qt, and
+// the pointer as Qt knows it. Alone it serves where no backend applies
+// (offscreen, an unknown Qt platform): keys other than the modifiers then
+// read as up.
 class TQtPlatform : public TPlatform {
  public:
   TQtPlatform();
@@ -18,18 +16,12 @@ class TQtPlatform : public TPlatform {
   uint32_t GetTickCount() override;
   QRect ScreenRect() override;
   QRect WorkArea() override;
-  std::unique_ptr<QObject> WatchRawInput(std::function<void()> OnInput) override;
-  std::unique_ptr<QObject> WatchWarps(std::function<void()> OnWarp) override;
 
  protected:
   TPointerState QueryPointer() override;
-  TKeySet QueryKeys() override;
+  TKeySet QueryKeys() override { return {}; }
   bool SnapshotStale() override;
 
  private:
-  void* Connection = nullptr;  // xcb_connection_t*, null when not on X11
-  uint32_t Root = 0;
   std::chrono::steady_clock::time_point SnapshotAt{};
-  // Keycodes bound to each virtual key, learnt once.
-  std::array<std::vector<int>, 256> Keycodes;
 };

@@ -2,7 +2,7 @@
 // ones we do not own are written back exactly as they were read.
 #include "settings/IniFile.h"
 
-#include "platform/Log.h"
+#include "support/Log.h"
 
 #include <QCoreApplication>
 #include <QDir>

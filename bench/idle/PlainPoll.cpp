@@ -1,22 +1,29 @@
 // Murel with the tick polling every 10 ms for its whole life: raw input is
 // never watched, so the tick never sleeps. Only for idle comparisons.
 #include "app/Program.h"
-#include "platform/QtPlatform.h"
+#include "platform/x11/X11Platform.h"
 
 #include <memory>
 
 namespace {
-class TPollOnlyPlatform final : public TQtPlatform {
+class TPollOnlyPlatform final : public TX11Platform {
  public:
+  static std::unique_ptr<TPollOnlyPlatform> Create() {
+    const std::optional<TConnection> Own = Connect();
+    return Own ? std::unique_ptr<TPollOnlyPlatform>(new TPollOnlyPlatform(*Own)) : nullptr;
+  }
   std::unique_ptr<QObject> WatchRawInput(std::function<void()>) override { return nullptr; }
+
+ private:
+  using TX11Platform::TX11Platform;
 };
 }  // namespace
 
 int main(int argc, char** argv) {
   std::unique_ptr<TPollOnlyPlatform> Poll;
   const int Result = RunProgram(argc, argv, [&Poll] {
-    Poll = std::make_unique<TPollOnlyPlatform>();
-    SetPlatform(Poll.get());
+    Poll = TPollOnlyPlatform::Create();
+    if (Poll) SetPlatform(Poll.get());
   });
   SetPlatform(nullptr);
   return Result;

@@ -5,8 +5,8 @@
 #include "fakes/CountingMixerDriver.h"
 #include "fakes/FakeMixerDriver.h"
 #include "mixer/Mixers.h"
-#include "sound/AlsaMixerDriver.h"
-#include "sound/PulseMixerDriver.h"
+#include "sound/alsa/AlsaMixerDriver.h"
+#include "sound/pulse/PulseMixerDriver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

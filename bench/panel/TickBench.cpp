@@ -4,9 +4,9 @@
 #include "app/Unit_Main.h"
 #include "fakes/FakeMixerDriver.h"
 #include "fakes/FakePlatform.h"
+#include "forms/TTimer.h"
 #include "mixer/Mixers.h"
-#include "platform/ProgramPath.h"
-#include "platform/TTimer.h"
+#include "support/ProgramPath.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "common/EventLoop.h"
 #include "common/NotifyTable.h"
 #include "mixer/Mixers.h"
-#include "sound/AlsaMixerDriver.h"
+#include "sound/alsa/AlsaMixerDriver.h"
 
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "mixer/MixerDriver.h"
-#include "sound/AlsaLayout.h"
+#include "sound/alsa/AlsaLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "common/NotifyTable.h"
 #include "fakes/CountingMixerDriver.h"
 #include "mixer/Mixers.h"
-#include "sound/AlsaMixerDriver.h"
+#include "sound/alsa/AlsaMixerDriver.h"
 
 #include <QFile>
 #include <QRegularExpression>

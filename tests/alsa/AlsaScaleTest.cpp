@@ -1,4 +1,4 @@
-#include "sound/AlsaScale.h"
+#include "sound/alsa/AlsaScale.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "common/EventLoop.h"
 #include "common/NotifyTable.h"
 #include "mixer/Mixers.h"
-#include "sound/PulseMixerDriver.h"
+#include "sound/pulse/PulseMixerDriver.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "sound/PulseVolume.h"
+#include "sound/pulse/PulseVolume.h"
 
 #include <gtest/gtest.h>
 

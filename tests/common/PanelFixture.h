@@ -7,10 +7,10 @@
 #include "app/Unit_Main.h"
 #include "fakes/FakeMixerDriver.h"
 #include "fakes/FakePlatform.h"
+#include "forms/ErrorBox.h"
+#include "forms/TTimer.h"
 #include "mixer/Mixers.h"
-#include "platform/ErrorBox.h"
-#include "platform/ProgramPath.h"
-#include "platform/TTimer.h"
+#include "support/ProgramPath.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "dialog/RadioGroup.h"
 #include "dialog/SettingPanel.h"
 #include "dialog/Unit_Setting.h"
-#include "platform/FontSubstitutes.h"
+#include "forms/FontSubstitutes.h"
 
 #include <QAction>
 #include <QCheckBox>

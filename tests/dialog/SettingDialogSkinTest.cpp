@@ -1,5 +1,5 @@
 #include "DialogFixture.h"
-#include "shell/plFileDialog.h"
+#include "browser/plFileDialog.h"
 
 #include <QDir>
 #include <QImage>

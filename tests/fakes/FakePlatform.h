@@ -2,8 +2,8 @@
 // A scripted desktop: the test sets the cursor, the keys, the clock and the
 // screen; the code under test reads them through Platform(). Installed for
 // the fake's lifetime.
-#include "platform/DeviceInput.h"
 #include "platform/Platform.h"
+#include "platform/input/DeviceInput.h"
 
 #include <initializer_list>
 

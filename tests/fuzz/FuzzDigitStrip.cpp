@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "FuzzApplication.h"
+#include "forms/ErrorBox.h"
 #include "indicator/Unit_VolumeView.h"
-#include "platform/ErrorBox.h"
-#include "platform/ProgramPath.h"
+#include "support/ProgramPath.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static int Errors = 0;

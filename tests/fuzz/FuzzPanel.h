@@ -10,10 +10,10 @@
 #include "app/Unit_Main.h"
 #include "fakes/FakeMixerDriver.h"
 #include "fakes/FakePlatform.h"
-#include "platform/ErrorBox.h"
-#include "platform/FontSubstitutes.h"
-#include "platform/ProgramPath.h"
-#include "platform/TTimer.h"
+#include "forms/ErrorBox.h"
+#include "forms/FontSubstitutes.h"
+#include "forms/TTimer.h"
+#include "support/ProgramPath.h"
 
 // The offscreen application with the program's fonts, timers that fire only
 // when told and the program in the scratch folder, so that its configuration

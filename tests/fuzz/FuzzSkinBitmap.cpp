@@ -8,7 +8,7 @@
 #include <QImageReader>
 
 #include "FuzzPanel.h"
-#include "platform/TImage.h"
+#include "forms/TImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size < 1) return -1;

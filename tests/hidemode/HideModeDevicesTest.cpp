@@ -2,7 +2,7 @@
 // reading recordings of them, the key and travel state, and a recorded
 // session driving the panel, with the indicator at its fixed place.
 #include "hidemode/HideModeFixture.h"
-#include "platform/XkbKeyMap.h"
+#include "platform/input/XkbKeyMap.h"
 
 #include <QFile>
 #include <xkbcommon/xkbcommon.h>

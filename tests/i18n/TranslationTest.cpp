@@ -8,11 +8,11 @@
 #include <QMenu>
 #include <QTranslator>
 
+#include "browser/BrowseDialog.h"
 #include "dialog/DialogFixture.h"
 #include "mixer/Mixers.h"
-#include "platform/Translation.h"
 #include "settings/IniFile.h"
-#include "shell/BrowseDialog.h"
+#include "support/Translation.h"
 
 namespace {
 

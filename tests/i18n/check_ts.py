@@ -4,7 +4,7 @@ sources: lupdate, run over them into a copy of the file, must add no text
 behind (a text the sources no longer have), and every entry must have its
 English text.
 
-    check_ts.py LUPDATE TS_FILE SOURCE_ROOT
+    check_ts.py LUPDATE TS_FILE SOURCE_ROOT FOLDER...
 """
 
 import os
@@ -14,15 +14,12 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-FOLDERS = ("app", "dialog", "settings", "shell", "mixer", "sound", "indicator", "platform")
-
-
 def main():
-    lupdate, ts, root = sys.argv[1:]
+    lupdate, ts, root, *folders = sys.argv[1:]
     with tempfile.TemporaryDirectory() as tmp:
         copy = os.path.join(tmp, os.path.basename(ts))
         shutil.copy(ts, copy)
-        subprocess.run([lupdate, "-locations", "none", "-I", root, *(os.path.join(root, f) for f in FOLDERS),
+        subprocess.run([lupdate, "-locations", "none", "-I", root, *(os.path.join(root, f) for f in folders),
                         "-ts", copy], check=True, stdout=subprocess.DEVNULL)
         tree = ET.parse(copy)
     problems = []

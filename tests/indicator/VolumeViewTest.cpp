@@ -8,10 +8,10 @@
 #include <limits>
 #include <memory>
 
+#include "forms/ErrorBox.h"
 #include "indicator/DigitStrip.h"
 #include "indicator/Unit_VolumeView.h"
-#include "platform/ErrorBox.h"
-#include "platform/ProgramPath.h"
+#include "support/ProgramPath.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // poll) and once with it (quiescence), and what a user could see or hear
 // must be the same, each change at most one interval apart.
 #include "common/PanelFixture.h"
+#include "forms/TImage.h"
 #include "indicator/Unit_VolumeView.h"
-#include "platform/TImage.h"
 
 #include <QAction>
 #include <QCheckBox>

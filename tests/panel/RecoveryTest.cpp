@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "forms/TImage.h"
 #include "hidemode/HideModeFixture.h"
-#include "platform/TImage.h"
-#include "shell/TaskTrayMini.h"
+#include "tray/TaskTrayMini.h"
 
 namespace {
 

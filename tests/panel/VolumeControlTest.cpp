@@ -1,5 +1,5 @@
 #include "common/PanelFixture.h"
-#include "platform/TImage.h"
+#include "forms/TImage.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/ProgramPath.h"
 #include "settings/Settings.h"
+#include "support/ProgramPath.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/BuiltinLook.h"
 #include "common/PanelFixture.h"
-#include "platform/TImage.h"
+#include "forms/TImage.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,0 +1,36 @@
+#include "forms/ErrorBox.h"
+
+#include "support/ProgramPath.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+std::function<void(const QString&)>& Handler() {
+  static std::function<void(const QString&)> Instance;
+  return Instance;
+}
+}  // namespace
+
+QString ErrorBoxText(const QString& Message) {
+  return Message.endsWith(QLatin1Char('.')) ? Message : Message + QLatin1Char('.');
+}
+
+void ShowErrorBox(const QString& Message) {
+  const QString Text = ErrorBoxText(Message);
+  if (Handler()) {
+    Handler()(Text);
+    return;
+  }
+  // One box at a time: a failure that repeats while the box is open (each
+  // tick runs inside its modal loop) would otherwise stack boxes.
+  static bool Open = false;
+  if (Open) return;
+  Open = true;
+  QMessageBox::critical(QApplication::activeWindow(), ApplicationTitle(), Text);
+  Open = false;
+}
+
+void SetErrorBoxHandler(std::function<void(const QString& Text)> NewHandler) {
+  Handler() = std::move(NewHandler);
+}

@@ -1,5 +1,0 @@
-#include "platform/WaylandPlatform.h"
-
-// What the program looks up after opening the module
-// (platform/WaylandModule.cpp); the caller owns the result.
-extern "C" Q_DECL_EXPORT TPlatform* murel_wayland_platform() { return new TWaylandPlatform; }

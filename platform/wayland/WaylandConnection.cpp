@@ -1,0 +1,370 @@
+#include "platform/wayland/WaylandConnection.h"
+
+#include "platform/wayland/LayerShellProtocol.h"
+#include "platform/wayland/LayerSurface.h"
+#include "support/Log.h"
+
+#include <QSocketNotifier>
+#include <linux/input-event-codes.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <wayland-cursor.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+// The C callbacks of libwayland, each handing over to the connection.
+struct TWaylandListeners {
+  static TWaylandConnection* Of(void* Data) { return static_cast<TWaylandConnection*>(Data); }
+
+  static void Global(void* Data, wl_registry* Registry, uint32_t Name, const char* Interface,
+                     uint32_t Version) {
+    Of(Data)->BindGlobal(Registry, Name, Interface, Version);
+  }
+  static void GlobalRemove(void* Data, wl_registry*, uint32_t Name) {
+    Of(Data)->RemoveGlobal(Name);
+  }
+  static constexpr wl_registry_listener Registry{Global, GlobalRemove};
+
+  static void Capabilities(void* Data, wl_seat*, uint32_t Caps) {
+    Of(Data)->SeatCapabilities(Caps);
+  }
+  static void SeatName(void*, wl_seat*, const char*) {}
+  static constexpr wl_seat_listener Seat{Capabilities, SeatName};
+
+  // Only the keymap: our surfaces never take the keyboard.
+  static void Keymap(void* Data, wl_keyboard*, uint32_t Format, int32_t Fd, uint32_t Size) {
+    Of(Data)->KeymapArrived(Format, Fd, Size);
+  }
+  static void KeyEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
+  static void KeyLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
+  static void Key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+  static void Modifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+  static void RepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
+  static constexpr wl_keyboard_listener Keyboard{Keymap, KeyEnter,  KeyLeave,
+                                                 Key,    Modifiers, RepeatInfo};
+
+  static void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                             const char*, const char*, int32_t) {}
+  static void OutputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+  static void OutputDone(void*, wl_output*) {}
+  static void OutputScale(void* Data, wl_output*, int32_t Factor) {
+    Of(Data)->FOutputScale = std::max(1, Factor);
+  }
+  static void OutputText(void*, wl_output*, const char*) {}
+  static constexpr wl_output_listener Output{OutputGeometry, OutputMode, OutputDone,
+                                             OutputScale,    OutputText, OutputText};
+
+  static QPointF Pos(wl_fixed_t X, wl_fixed_t Y) {
+    return {wl_fixed_to_double(X), wl_fixed_to_double(Y)};
+  }
+  static void Enter(void* Data, wl_pointer*, uint32_t Serial, wl_surface* Surface, wl_fixed_t X,
+                    wl_fixed_t Y) {
+    Of(Data)->PointerEnter(Serial, Surface, Pos(X, Y));
+  }
+  static void Leave(void* Data, wl_pointer*, uint32_t, wl_surface* Surface) {
+    Of(Data)->PointerLeave(Surface);
+  }
+  static void Motion(void* Data, wl_pointer*, uint32_t, wl_fixed_t X, wl_fixed_t Y) {
+    Of(Data)->PointerMotion(Pos(X, Y));
+  }
+  static void Button(void* Data, wl_pointer*, uint32_t, uint32_t, uint32_t Button, uint32_t State) {
+    Of(Data)->PointerButton(Button, State == WL_POINTER_BUTTON_STATE_PRESSED);
+  }
+  static void Axis(void* Data, wl_pointer*, uint32_t, uint32_t Axis, wl_fixed_t Value) {
+    Of(Data)->PointerAxis(Axis, wl_fixed_to_double(Value));
+  }
+  static void Frame(void* Data, wl_pointer*) { Of(Data)->PointerFrame(); }
+  static void AxisSource(void*, wl_pointer*, uint32_t) {}
+  static void AxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+  static void AxisDiscrete(void* Data, wl_pointer*, uint32_t Axis, int32_t Steps) {
+    Of(Data)->PointerAxisDiscrete(Axis, Steps);
+  }
+  static void AxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+  static constexpr wl_pointer_listener Pointer{
+      Enter, Leave, Motion, Button, Axis, Frame, AxisSource, AxisStop, AxisDiscrete, AxisValue120};
+};
+
+namespace {
+void ReleasePointer(wl_pointer* Pointer) {
+  // Release came with version 3 of the seat.
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(Pointer)) >=
+      WL_POINTER_RELEASE_SINCE_VERSION)
+    wl_pointer_release(Pointer);
+  else
+    wl_pointer_destroy(Pointer);
+}
+void ReleaseKeyboard(wl_keyboard* Keyboard) {
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(Keyboard)) >=
+      WL_KEYBOARD_RELEASE_SINCE_VERSION)
+    wl_keyboard_release(Keyboard);
+  else
+    wl_keyboard_destroy(Keyboard);
+}
+}  // namespace
+
+std::unique_ptr<TWaylandConnection> TWaylandConnection::Connect() {
+  wl_display* Display = wl_display_connect(nullptr);
+  if (!Display) {
+    qCWarning(lcInput) << "cannot reach the Wayland compositor:" << std::strerror(errno);
+    return nullptr;
+  }
+  return std::unique_ptr<TWaylandConnection>(new TWaylandConnection(Display));
+}
+
+TWaylandConnection::TWaylandConnection(wl_display* Display) : Display(Display) {
+  Registry = wl_display_get_registry(Display);
+  wl_registry_add_listener(Registry, &TWaylandListeners::Registry, this);
+  // The globals, then what binding them announced (the seat's pointer, the
+  // output's scale).
+  wl_display_roundtrip(Display);
+  wl_display_roundtrip(Display);
+  if (FShm && FCompositor) {
+    CursorSurface = wl_compositor_create_surface(FCompositor);
+  }
+  Notifier = std::make_unique<QSocketNotifier>(wl_display_get_fd(Display), QSocketNotifier::Read);
+  connect(Notifier.get(), &QSocketNotifier::activated, this, [this] { Read(); });
+  Flush();
+}
+
+TWaylandConnection::~TWaylandConnection() {
+  Notifier.reset();
+  if (CursorSurface) wl_surface_destroy(CursorSurface);
+  if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
+  if (Pointer) ReleasePointer(Pointer);
+  if (Keyboard) ReleaseKeyboard(Keyboard);
+  if (Seat) wl_seat_destroy(Seat);
+  if (FOutput) wl_output_destroy(FOutput);
+  if (LayerShell) zwlr_layer_shell_v1_destroy(LayerShell);
+  if (FShm) wl_shm_destroy(FShm);
+  if (FCompositor) wl_compositor_destroy(FCompositor);
+  wl_registry_destroy(Registry);
+  wl_display_flush(Display);
+  wl_display_disconnect(Display);
+}
+
+void TWaylandConnection::BindGlobal(wl_registry* Registry, uint32_t Name, const char* Interface,
+                                    uint32_t Version) {
+  const auto Bind = [&](const wl_interface* Type, uint32_t Highest) {
+    return wl_registry_bind(Registry, Name, Type, std::min(Version, Highest));
+  };
+  if (!std::strcmp(Interface, wl_compositor_interface.name)) {
+    FCompositor = static_cast<wl_compositor*>(Bind(&wl_compositor_interface, 4));
+  } else if (!std::strcmp(Interface, wl_shm_interface.name)) {
+    FShm = static_cast<wl_shm*>(Bind(&wl_shm_interface, 1));
+  } else if (!std::strcmp(Interface, wl_seat_interface.name) && !Seat) {
+    // Version 5 for discrete wheel steps, 3 for releasing the pointer.
+    Seat = static_cast<wl_seat*>(Bind(&wl_seat_interface, 5));
+    wl_seat_add_listener(Seat, &TWaylandListeners::Seat, this);
+  } else if (!std::strcmp(Interface, wl_output_interface.name) && !FOutput) {
+    // Wayland has no primary output; the first one announced is also the
+    // screen Qt calls primary.
+    FOutput = static_cast<wl_output*>(Bind(&wl_output_interface, 2));
+    OutputName = Name;
+    wl_output_add_listener(FOutput, &TWaylandListeners::Output, this);
+  } else if (!std::strcmp(Interface, zwlr_layer_shell_v1_interface.name)) {
+    LayerShell = static_cast<zwlr_layer_shell_v1*>(Bind(&zwlr_layer_shell_v1_interface, 4));
+  }
+}
+
+void TWaylandConnection::RemoveGlobal(uint32_t Name) {
+  // Our output unplugged: its surfaces are closed, and new ones go where
+  // the compositor puts them.
+  if (!FOutput || Name != OutputName) return;
+  wl_output_destroy(FOutput);
+  FOutput = nullptr;
+  FOutputScale = 1;
+}
+
+void TWaylandConnection::WatchKeymap(std::function<void(const QByteArray&)> Listener) {
+  OnKeymap = std::move(Listener);
+  SeatCapabilities(Capabilities);
+  Flush();
+}
+
+void TWaylandConnection::KeymapArrived(uint32_t Format, int Fd, uint32_t Size) {
+  QByteArray Text;
+  if (Format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && Size > 0) {
+    void* Mapped = mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, Fd, 0);
+    if (Mapped != MAP_FAILED) {
+      // The text ends with its terminating zero.
+      Text = QByteArray(static_cast<const char*>(Mapped), static_cast<qsizetype>(Size) - 1);
+      munmap(Mapped, Size);
+    }
+  }
+  close(Fd);
+  if (!Text.isEmpty() && OnKeymap) OnKeymap(Text);
+}
+
+void TWaylandConnection::SeatCapabilities(uint32_t NewCapabilities) {
+  Capabilities = NewCapabilities;
+  const bool HasKeyboard = Capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
+  if (HasKeyboard && OnKeymap && !Keyboard) {
+    Keyboard = wl_seat_get_keyboard(Seat);
+    wl_keyboard_add_listener(Keyboard, &TWaylandListeners::Keyboard, this);
+  } else if (!HasKeyboard && Keyboard) {
+    ReleaseKeyboard(Keyboard);
+    Keyboard = nullptr;
+  }
+  const bool HasPointer = Capabilities & WL_SEAT_CAPABILITY_POINTER;
+  if (HasPointer && !Pointer) {
+    Pointer = wl_seat_get_pointer(Seat);
+    wl_pointer_add_listener(Pointer, &TWaylandListeners::Pointer, this);
+  } else if (!HasPointer && Pointer) {
+    ReleasePointer(Pointer);
+    Pointer = nullptr;
+    Over = nullptr;
+    FLeftDown = false;
+  }
+}
+
+void TWaylandConnection::Read() {
+  if (Lost) return;
+  if (wl_display_dispatch(Display) < 0) {
+    Lost = true;
+    Notifier->setEnabled(false);
+    qCWarning(lcInput) << "the connection to the Wayland compositor was lost:"
+                       << std::strerror(wl_display_get_error(Display));
+    Over = nullptr;
+    return;
+  }
+  Flush();
+}
+
+void TWaylandConnection::Flush() {
+  if (!Lost) wl_display_flush(Display);
+}
+
+TLayerSurface* TWaylandConnection::Ours(wl_surface* Surface) const {
+  if (!Surface) return nullptr;
+  for (TLayerSurface* S : Surfaces)
+    if (S->Surface() == Surface) return S;
+  return nullptr;
+}
+
+void TWaylandConnection::AddSurface(TLayerSurface* Surface) { Surfaces.push_back(Surface); }
+
+void TWaylandConnection::RemoveSurface(TLayerSurface* Surface) {
+  std::erase(Surfaces, Surface);
+  SurfaceUnmapped(Surface);
+}
+
+void TWaylandConnection::SurfaceUnmapped(TLayerSurface* Surface) {
+  // No leave comes for a surface that is gone.
+  if (Over != Surface) return;
+  Over = nullptr;
+  FLeftDown = false;
+}
+
+void TWaylandConnection::SetCursor(uint32_t Serial) {
+  if (!CursorSurface) return;
+  const int Scale = FOutputScale;
+  if (!CursorTheme || CursorScale != Scale) {
+    if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
+    const char* Size = std::getenv("XCURSOR_SIZE");
+    const int Pixels = (Size && std::atoi(Size) > 0 ? std::atoi(Size) : 24) * Scale;
+    CursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), Pixels, FShm);
+    CursorScale = Scale;
+  }
+  wl_cursor* Cursor = nullptr;
+  for (const char* Name : {"default", "left_ptr"})
+    if (!Cursor && CursorTheme) Cursor = wl_cursor_theme_get_cursor(CursorTheme, Name);
+  if (!Cursor || Cursor->image_count == 0) return;
+  wl_cursor_image* Image = Cursor->images[0];
+  wl_surface_attach(CursorSurface, wl_cursor_image_get_buffer(Image), 0, 0);
+  wl_surface_set_buffer_scale(CursorSurface, Scale);
+  wl_surface_damage(CursorSurface, 0, 0, INT32_MAX, INT32_MAX);
+  wl_surface_commit(CursorSurface);
+  wl_pointer_set_cursor(Pointer, Serial, CursorSurface,
+                        static_cast<int32_t>(Image->hotspot_x) / Scale,
+                        static_cast<int32_t>(Image->hotspot_y) / Scale);
+}
+
+void TWaylandConnection::PointerEnter(uint32_t Serial, wl_surface* Surface, QPointF Pos) {
+  Over = Ours(Surface);
+  if (!Over) return;
+  OverPos = Pos;
+  SetCursor(Serial);
+  Over->PointerEnter(Pos);
+  Notify();
+}
+
+void TWaylandConnection::PointerLeave(wl_surface* Surface) {
+  TLayerSurface* Left = Ours(Surface);
+  if (Over == Left) Over = nullptr;
+  // Buttons held are not reported while the pointer is elsewhere.
+  FLeftDown = false;
+  if (Left) Left->PointerLeave();
+  Notify();
+}
+
+void TWaylandConnection::PointerMotion(QPointF Pos) {
+  if (!Over) return;
+  OverPos = Pos;
+  Over->PointerMotion(Pos);
+  Notify();
+}
+
+void TWaylandConnection::PointerButton(uint32_t Button, bool Pressed) {
+  if (!Over) return;
+  Qt::MouseButton Which = Qt::NoButton;
+  switch (Button) {
+    case BTN_LEFT:
+      Which = Qt::LeftButton;
+      FLeftDown = Pressed;
+      break;
+    case BTN_RIGHT:
+      Which = Qt::RightButton;
+      break;
+    case BTN_MIDDLE:
+      Which = Qt::MiddleButton;
+      break;
+    default:
+      return;
+  }
+  Over->PointerButton(Which, Pressed);
+  Notify();
+}
+
+void TWaylandConnection::PointerAxis(uint32_t Axis, double Value) {
+  if (Axis != WL_POINTER_AXIS_VERTICAL_SCROLL) return;
+  AxisValue += Value;
+  HaveAxis = true;
+}
+
+void TWaylandConnection::PointerAxisDiscrete(uint32_t Axis, int Steps) {
+  if (Axis != WL_POINTER_AXIS_VERTICAL_SCROLL) return;
+  AxisSteps += Steps;
+  HaveAxis = true;
+}
+
+void TWaylandConnection::PointerFrame() {
+  if (!HaveAxis) return;
+  // A wheel's notch is one step of 120; a touchpad's motion is scaled the
+  // way Qt scales it. Down the screen is negative.
+  const int Delta = AxisSteps ? -120 * AxisSteps : static_cast<int>(std::lround(-AxisValue * 8));
+  AxisSteps = 0;
+  AxisValue = 0;
+  HaveAxis = false;
+  if (!Over || !Delta) return;
+  Over->PointerWheel(QPoint(0, Delta));
+  Notify();
+}
+
+int TWaylandConnection::AddInputListener(std::function<void()> Listener) {
+  Listeners.emplace_back(++NextListener, std::move(Listener));
+  return NextListener;
+}
+
+void TWaylandConnection::RemoveInputListener(int Key) {
+  std::erase_if(Listeners, [Key](const auto& L) { return L.first == Key; });
+}
+
+void TWaylandConnection::Notify() {
+  // A listener may remove itself.
+  const auto Copy = Listeners;
+  for (const auto& L : Copy) L.second();
+}

@@ -1,0 +1,128 @@
+#include "platform/x11/X11Platform.h"
+
+#include "platform/ScreenScale.h"
+#include "platform/x11/RawInputWatch.h"
+#include "platform/x11/WarpWatch.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+::Display* X11Display() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return X11 ? X11->display() : nullptr;
+}
+
+std::vector<KeySym> KeysymsOf(int VirtualKey) {
+  switch (VirtualKey) {
+    case VK_UP:
+      return {XK_Up};
+    case VK_DOWN:
+      return {XK_Down};
+    case VK_M:
+      return {XK_m, XK_M};
+    case VK_SUBTRACT:
+      return {XK_KP_Subtract};
+    default:
+      return {};
+  }
+}
+
+// Every keycode bound to one of the keysyms, at any level.
+std::vector<int> KeycodesOf(::Display* Dpy, const std::vector<KeySym>& Syms) {
+  std::vector<int> Codes;
+  if (Syms.empty()) return Codes;
+  int Min = 0, Max = 0, PerCode = 0;
+  XDisplayKeycodes(Dpy, &Min, &Max);
+  std::unique_ptr<KeySym, int (*)(void*)> Map(
+      XGetKeyboardMapping(Dpy, static_cast<KeyCode>(Min), Max - Min + 1, &PerCode), XFree);
+  if (!Map) return Codes;
+  for (int Code = Min; Code <= Max; ++Code) {
+    bool Bound = false;
+    for (int I = 0; I < PerCode && !Bound; ++I)
+      for (KeySym Sym : Syms) Bound = Bound || Map.get()[(Code - Min) * PerCode + I] == Sym;
+    if (Bound) Codes.push_back(Code);
+  }
+  return Codes;
+}
+
+}  // namespace
+
+std::optional<TX11Platform::TConnection> TX11Platform::Connect() {
+  if (!X11Display()) return std::nullopt;
+  int ScreenNumber = 0;
+  xcb_connection_t* Conn = xcb_connect(nullptr, &ScreenNumber);
+  if (xcb_connection_has_error(Conn)) {
+    xcb_disconnect(Conn);
+    return std::nullopt;
+  }
+  xcb_screen_iterator_t Screen = xcb_setup_roots_iterator(xcb_get_setup(Conn));
+  for (int I = 0; I < ScreenNumber && Screen.rem; ++I) xcb_screen_next(&Screen);
+  return TConnection{Conn, Screen.data->root};
+}
+
+std::unique_ptr<TX11Platform> TX11Platform::Create() {
+  const std::optional<TConnection> Own = Connect();
+  return Own ? std::unique_ptr<TX11Platform>(new TX11Platform(*Own)) : nullptr;
+}
+
+TX11Platform::TX11Platform(TConnection Own) : Own(Own) {
+  ::Display* Dpy = X11Display();
+  for (int Key : {VK_UP, VK_DOWN, VK_M, VK_SUBTRACT})
+    Keycodes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
+}
+
+TX11Platform::~TX11Platform() { xcb_disconnect(static_cast<xcb_connection_t*>(Own.Connection)); }
+
+std::unique_ptr<QObject> TX11Platform::WatchRawInput(std::function<void()> OnInput) {
+  return TRawInputWatch::Create(std::move(OnInput));
+}
+
+std::unique_ptr<QObject> TX11Platform::WatchWarps(std::function<void()> OnWarp) {
+  std::unique_ptr<QObject> Watch = TWarpWatch::Create(OnWarp);
+  if (!Watch) return nullptr;
+  // A screen that shrinks or goes away moves the pointer onto what is left.
+  QObject* const Context = Watch.get();
+  const auto WatchScreen = [Context, OnWarp](QScreen* Screen) {
+    if (Screen) QObject::connect(Screen, &QScreen::geometryChanged, Context, OnWarp);
+  };
+  for (QScreen* Screen : QGuiApplication::screens()) WatchScreen(Screen);
+  QObject::connect(qApp, &QGuiApplication::screenAdded, Context, WatchScreen);
+  QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, Context, OnWarp);
+  return Watch;
+}
+
+TPointerState TX11Platform::QueryPointer() {
+  auto* Conn = static_cast<xcb_connection_t*>(Own.Connection);
+  std::unique_ptr<xcb_query_pointer_reply_t, void (*)(void*)> Reply(
+      xcb_query_pointer_reply(Conn, xcb_query_pointer(Conn, Own.Root), nullptr), free);
+  // A connection the server has closed: Qt's answer is the last one left.
+  if (!Reply) return TQtPlatform::QueryPointer();
+  TPointerState State;
+  State.Pos = DeviceToLogical(QPoint(Reply->root_x, Reply->root_y), CurrentScreenScales());
+  State.LeftDown = (Reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
+  State.Ctrl = (Reply->mask & XCB_KEY_BUT_MASK_CONTROL) != 0;
+  State.Shift = (Reply->mask & XCB_KEY_BUT_MASK_SHIFT) != 0;
+  State.Alt = (Reply->mask & XCB_KEY_BUT_MASK_MOD_1) != 0;
+  return State;
+}
+
+TKeySet TX11Platform::QueryKeys() {
+  TKeySet Down;
+  auto* Conn = static_cast<xcb_connection_t*>(Own.Connection);
+  std::unique_ptr<xcb_query_keymap_reply_t, void (*)(void*)> Reply(
+      xcb_query_keymap_reply(Conn, xcb_query_keymap(Conn), nullptr), free);
+  if (!Reply) return Down;
+  for (size_t Key = 0; Key < Keycodes.size(); ++Key)
+    for (int Code : Keycodes[Key])
+      if (Reply->keys[Code >> 3] & (1 << (Code & 7))) Down.set(Key);
+  return Down;
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "platform/QtPlatform.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The desktop on X11: pointer and key state from the X server, input and
+// warps anywhere on the desktop through its extensions. The queries go over
+// a connection of our own, so that they never wake Qt's event reader thread.
+class TX11Platform : public TQtPlatform {
+ public:
+  // Null when Qt does not run on X11 or the server refuses a connection.
+  static std::unique_ptr<TX11Platform> Create();
+  ~TX11Platform() override;
+  std::unique_ptr<QObject> WatchRawInput(std::function<void()> OnInput) override;
+  std::unique_ptr<QObject> WatchWarps(std::function<void()> OnWarp) override;
+
+ protected:
+  struct TConnection {
+    void* Connection;  // xcb_connection_t*, owned by the platform made with it
+    uint32_t Root;
+  };
+  static std::optional<TConnection> Connect();
+  explicit TX11Platform(TConnection Own);
+  TPointerState QueryPointer() override;
+  TKeySet QueryKeys() override;
+
+ private:
+  TConnection Own;
+  // Keycodes bound to each virtual key, learnt once.
+  std::array<std::vector<int>, 256> Keycodes;
+};

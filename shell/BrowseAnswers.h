@@ -1,7 +1,0 @@
-#pragma once
-// The dialog's side of the test seam declared in plFileDialog.h.
-#include "shell/plFileDialog.h"
-
-#include <optional>
-
-std::optional<TBrowseAnswer> TakeBrowseAnswer();

@@ -1,0 +1,218 @@
+#include "tray/TaskTrayMini.h"
+
+#include "forms/ErrorBox.h"
+#include "platform/Platform.h"
+#include "support/Log.h"
+#include "support/ProgramPath.h"
+#include "tray/StatusNotifierItem.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <algorithm>
+
+namespace {
+
+QPointer<TMyCallback> Receiver;
+
+// The owner of a parentless receiver: the component that created it.
+QPointer<TTaskTrayMini> ReceiverCreator;
+
+TMyCallback* EnsureReceiver(TTaskTrayMini* Creator, QWidget* Owner) {
+  if (!Receiver) {
+    Receiver = new TMyCallback(Owner);
+    ReceiverCreator = Owner ? nullptr : Creator;
+  }
+  return Receiver;
+}
+
+void BringOwnerForward(TTaskTrayMini* Tray) {
+  if (QWidget* Owner = Tray->Owner()) {
+    Owner->raise();
+    Owner->activateWindow();
+  }
+}
+
+// The tip as the host gets it: at most TrayTipMax characters, counted as
+// code points so that no surrogate pair is split.
+QString CutTip(const QString& Tip) {
+  qsizetype Units = 0;
+  for (int Chars = 0; Units < Tip.size() && Chars < TrayTipMax; ++Chars) {
+    const bool Pair = Tip.at(Units).isHighSurrogate() && Units + 1 < Tip.size() &&
+                      Tip.at(Units + 1).isLowSurrogate();
+    Units += Pair ? 2 : 1;
+  }
+  return Tip.left(Units);
+}
+
+// Without a tray host the icon waits for one (the icon docks when a host
+// takes the tray selection); said once, so a desktop without any tray does
+// not fill the log.
+void ReportMissingTray() {
+  static bool Reported = false;
+  if (Reported || QSystemTrayIcon::isSystemTrayAvailable()) return;
+  Reported = true;
+  qCWarning(lcTray) << "no system tray yet; the icon will appear when one starts";
+}
+
+}  // namespace
+
+TMyCallback::TMyCallback(QWidget* Owner) : QWidget(Owner) {
+  setObjectName("MyCallback");
+  setGeometry(0, 0, 0, 0);
+  hide();
+}
+
+void TMyCallback::HandleCallback(int IconId, TTrayMouse Mouse) {
+  const QString Key = QString::number(IconId);
+  const auto& List = TrayList();
+  const auto Entry =
+      std::find_if(List.begin(), List.end(), [&](const TTrayEntry& E) { return E.Text == Key; });
+  // Only added icons call back; a stray identifier (or a component already
+  // gone) has nobody to tell.
+  if (Entry == List.end() || !Entry->Object) return;
+  FTray = Entry->Object;
+  TTaskTrayMini* Tray = FTray;
+  const QPoint Cursor = Platform().GetCursorPos();
+
+  // A copy, so that a handler may reassign its own event. No event loop
+  // runs in here: what a handler or the menu starts happens once the click
+  // has been handled, never nested inside it.
+  auto Fire = [&](TMouseEvent Handler, bool Enabled, TMouseButton Button, TShiftStateMember State) {
+    if (!Handler || !Enabled) return;
+    BringOwnerForward(Tray);
+    CallHandler([&] { Handler(Tray, Button, TShiftState{State}, Cursor.x(), Cursor.y()); });
+  };
+
+  switch (Mouse) {
+    case tmLeftDown:
+      Fire(Tray->OnMouseDown, Tray->EnableMouseDown, mbLeft, ssLeft);
+      break;
+    case tmLeftUp:
+      Fire(Tray->OnMouseUp, Tray->EnableMouseUp, mbLeft, ssLeft);
+      break;
+    case tmRightUp:
+      if (!Platform().PlacesPopupMenus()) break;
+      if (QMenu* Menu = Tray->PopupMenuR()) {
+        BringOwnerForward(Tray);
+        Menu->popup(Cursor);
+      }
+      break;
+    case tmMiddleDown:
+      Fire(Tray->OnMMouseDown, Tray->EnableMMouseDown, mbMiddle, ssMiddle);
+      break;
+    case tmMiddleUp:
+      Fire(Tray->OnMMouseUp, Tray->EnableMMouseUp, mbMiddle, ssMiddle);
+      break;
+    default:
+      break;
+  }
+}
+
+std::vector<TTrayEntry>& TrayList() {
+  static std::vector<TTrayEntry> List;
+  return List;
+}
+
+TMyCallback* MyCallback() { return Receiver; }
+
+TTaskTrayMini::TTaskTrayMini(QWidget* Owner)
+    : QObject(Owner), FOwner(Owner), FIconData(std::make_unique<TTrayIconData>()) {
+  EnsureReceiver(this, Owner);
+  auto& List = TrayList();
+  FIconId = List.empty() ? 1 : List.back().Text.toInt() + 1;
+  List.push_back({QString::number(FIconId), this});
+  FIconData->Id = FIconId;
+
+  FNotifierItem = TStatusNotifierItem::Create(ApplicationTitle());
+  if (FNotifierItem) {
+    connect(FNotifierItem.get(), &TStatusNotifierItem::HostChanged, this,
+            &TTaskTrayMini::ChooseHost);
+    connect(FNotifierItem.get(), &TStatusNotifierItem::Clicked, this, &TTaskTrayMini::Activated);
+  }
+  // Qt decides once, when its icon is made, whether it docks over XEmbed or
+  // speaks StatusNotifierItem itself; made while no host of the latter is
+  // there, it docks.
+  if (!FNotifierItem || !FNotifierItem->HostRegistered()) EnsureTrayIcon();
+}
+
+QSystemTrayIcon* TTaskTrayMini::EnsureTrayIcon() {
+  if (FTrayIcon) return FTrayIcon.get();
+  FTrayIcon = std::make_unique<QSystemTrayIcon>();
+  connect(FTrayIcon.get(), &QSystemTrayIcon::activated, this, &TTaskTrayMini::Activated);
+  return FTrayIcon.get();
+}
+
+// Either host's activations become the clicks of this icon.
+void TTaskTrayMini::Activated(QSystemTrayIcon::ActivationReason Reason) {
+  switch (Reason) {
+    case QSystemTrayIcon::Trigger:
+      Clicked({tmLeftDown, tmLeftUp});
+      break;
+    case QSystemTrayIcon::MiddleClick:
+      Clicked({tmMiddleDown, tmMiddleUp});
+      break;
+    case QSystemTrayIcon::Context:
+      Clicked({tmRightUp});
+      break;
+    default:
+      break;
+  }
+}
+
+void TTaskTrayMini::Clicked(std::initializer_list<TTrayMouse> Events) {
+  QPointer<TTaskTrayMini> Self(this);
+  for (TTrayMouse Mouse : Events)
+    if (Self && MyCallback()) MyCallback()->HandleCallback(FIconId, Mouse);
+}
+
+void TTaskTrayMini::ChooseHost() {
+  const TTrayIconData& D = *FIconData;
+  const bool Notifier = FNotifierItem && FNotifierItem->HostRegistered();
+  if (FNotifierItem) {
+    FNotifierItem->SetIcon(D.Icon, D.Tip);
+    FNotifierItem->SetVisible(FShown && Notifier);
+  }
+  if (!Notifier) EnsureTrayIcon();
+  if (FTrayIcon) {
+    FTrayIcon->setIcon(D.Icon);
+    FTrayIcon->setToolTip(D.Tip);
+    FTrayIcon->setVisible(FShown && !Notifier);
+  }
+}
+
+TTaskTrayMini::~TTaskTrayMini() {
+  if (ReceiverCreator == this) delete Receiver.data();
+}
+
+QMenu* TTaskTrayMini::PopupMenuR() const { return FPopupMenuR; }
+
+void TTaskTrayMini::SetPopupMenuR(QMenu* Menu) {
+  FPopupMenuR = Menu;
+  // A host of notifier items shows the menu itself on a right click.
+  if (FNotifierItem) FNotifierItem->SetMenu(Menu);
+}
+
+void TTaskTrayMini::SetIcon(uint8_t Mode, const QIcon& Icon, const QString& Tip) {
+  TTrayIconData& D = *FIconData;
+  D.Receiver = EnsureReceiver(this, FOwner);
+  D.Id = FIconId;
+  D.Icon = Icon;
+  D.Tip = CutTip(Tip);
+  switch (Mode) {
+    case IconAdd:
+      FShown = true;
+      ChooseHost();
+      if (!FNotifierItem || !FNotifierItem->HostRegistered()) ReportMissingTray();
+      break;
+    case IconModify:
+      ChooseHost();
+      break;
+    case IconDelete:
+      FShown = false;
+      ChooseHost();
+      break;
+    default:
+      break;
+  }
+}
