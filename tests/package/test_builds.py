@@ -75,14 +75,19 @@ class WithoutWaylandTest(unittest.TestCase):
         self.assertEqual(modules, [])
         with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
             cache = f.read()
-        self.assertNotRegex(cache, r"(?m)^(GTest_DIR|WAYLAND_FOUND).*=.*[^-]FOUND$")
+        # Neither was even looked for.
+        for name in ("GTest_DIR", "__pkg_config_checked_WAYLAND", "__pkg_config_checked_LIBINPUT"):
+            self.assertNotIn(name, cache)
 
         if os.geteuid() != 0:
             return  # the headless compositor runs as nobody, which needs root
         desk = WaylandDesk()
         self.addCleanup(desk.close)
         desk.program = program
-        desk.launch(env={"XDG_CONFIG_HOME": os.path.join(desk.tmp, "config")})
+        # No corner is armed: the tray's line, which follows the platform's
+        # choice, says the program is up.
+        proc = desk.launch(wait=False, env={"XDG_CONFIG_HOME": os.path.join(desk.tmp, "config")})
+        desk.wait_log(proc, "murel.tray", "the program started")
         self.assertEqual(desk.stop_program(signal.SIGTERM), 0)
         self.assertEqual(desk.log().count("this build has no Wayland support"), 1, desk.log())
 
