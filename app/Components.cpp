@@ -126,4 +126,13 @@ void TForm_murelMain::CreateComponents() {
   TaskTrayMini1->EnableMMouseUp = TaskTrayMini1->EnableMMouseDown = true;
   TaskTrayMini1->OnMouseUp = [this](TTaskTrayMini*, TMouseButton Button, TShiftState, int X,
                                     int Y) { TaskTrayMini1MouseUp(Button, X, Y); };
+  // The wheel over the icon steps the volume as the panel's wheel does.
+  TaskTrayMini1->OnMouseWheelUp = [this](TTaskTrayMini*) {
+    Wake();
+    RunHandler([this] { FormMouseWheelUp(); });
+  };
+  TaskTrayMini1->OnMouseWheelDown = [this](TTaskTrayMini*) {
+    Wake();
+    RunHandler([this] { FormMouseWheelDown(); });
+  };
 }

@@ -1,9 +1,17 @@
 #include "tray/DBusMenu.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QMenu>
 #include <QMetaObject>
+
+namespace {
+// More ids, names or events in one request than any menu has items or
+// properties: a host never sends as many.
+constexpr qsizetype MaxRequestCount = 256;
+}  // namespace
 
 QDBusArgument& operator<<(QDBusArgument& Arg, const TDBusMenuLayoutItem& Item) {
   Arg.beginStructure();
@@ -125,6 +133,8 @@ QAction* TDBusMenu::ActionOf(int Id) const {
   return Id >= 1 && Id <= Actions.size() ? Actions.at(Id - 1) : nullptr;
 }
 
+bool TDBusMenu::HasItem(int Id) const { return Id == 0 || ActionOf(Id) != nullptr; }
+
 QVariantMap TDBusMenu::Properties(int Id) const {
   QVariantMap Map;
   if (Id == 0) {
@@ -138,8 +148,9 @@ QVariantMap TDBusMenu::Properties(int Id) const {
   } else {
     Map.insert(QStringLiteral("label"), DBusMenuLabel(Action->text()));
     if (Action->isCheckable()) {
-      Map.insert(QStringLiteral("toggle-type"),
-                 Action->actionGroup() ? QStringLiteral("radio") : QStringLiteral("checkmark"));
+      // A check mark even for an item drawn with a radio mark here: a host
+      // draws a lone radio item as one of a set of choices.
+      Map.insert(QStringLiteral("toggle-type"), QStringLiteral("checkmark"));
       Map.insert(QStringLiteral("toggle-state"), Action->isChecked() ? 1 : 0);
     }
   }
@@ -172,8 +183,26 @@ TDBusMenuAdaptor::TDBusMenuAdaptor(TDBusMenu* Menu) : QDBusAbstractAdaptor(Menu)
   connect(Menu, &TDBusMenu::LayoutUpdated, this, &TDBusMenuAdaptor::LayoutUpdated);
 }
 
-uint TDBusMenuAdaptor::GetLayout(int ParentId, int, const QStringList&,
+void TDBusMenuAdaptor::Refuse(QDBusError::ErrorType Type, const QString& Message) {
+  if (FMenu->calledFromDBus()) FMenu->sendErrorReply(Type, Message);
+}
+
+bool TDBusMenuAdaptor::WithinBounds(qsizetype Count) {
+  if (Count <= MaxRequestCount) return true;
+  Refuse(QDBusError::LimitsExceeded,
+         QStringLiteral("more than %1 entries in one request").arg(MaxRequestCount));
+  return false;
+}
+
+bool TDBusMenuAdaptor::KnownItem(int Id) {
+  if (FMenu->HasItem(Id)) return true;
+  Refuse(QDBusError::InvalidArgs, QStringLiteral("no menu item %1").arg(Id));
+  return false;
+}
+
+uint TDBusMenuAdaptor::GetLayout(int ParentId, int, const QStringList& PropertyNames,
                                  TDBusMenuLayoutItem& Layout) {
+  if (!WithinBounds(PropertyNames.size()) || !KnownItem(ParentId)) return 0;
   Layout = FMenu->Layout();
   if (ParentId != 0) {
     // Items have no children of their own.
@@ -185,6 +214,7 @@ uint TDBusMenuAdaptor::GetLayout(int ParentId, int, const QStringList&,
 TDBusMenuItemList TDBusMenuAdaptor::GetGroupProperties(const QList<int>& Ids,
                                                        const QStringList& PropertyNames) {
   TDBusMenuItemList Items;
+  if (!WithinBounds(Ids.size()) || !WithinBounds(PropertyNames.size())) return Items;
   const auto Wanted = [&](int Id) {
     QVariantMap All = FMenu->Properties(Id);
     if (PropertyNames.isEmpty()) return All;
@@ -199,23 +229,42 @@ TDBusMenuItemList TDBusMenuAdaptor::GetGroupProperties(const QList<int>& Ids,
     for (const TDBusMenuLayoutItem& Child : Root.Children)
       Items.push_back({Child.Id, Wanted(Child.Id)});
   } else {
-    for (int Id : Ids) Items.push_back({Id, Wanted(Id)});
+    // Ids that name no item are left out, and each item is answered once.
+    QList<int> Answered;
+    for (int Id : Ids) {
+      if (!FMenu->HasItem(Id) || Answered.contains(Id)) continue;
+      Answered.push_back(Id);
+      Items.push_back({Id, Wanted(Id)});
+    }
   }
   return Items;
 }
 
 QDBusVariant TDBusMenuAdaptor::GetProperty(int Id, const QString& Name) {
-  return QDBusVariant(FMenu->Properties(Id).value(Name));
+  if (!KnownItem(Id)) return {};
+  const QVariantMap Properties = FMenu->Properties(Id);
+  const auto Found = Properties.constFind(Name);
+  if (Found == Properties.cend()) {
+    Refuse(QDBusError::InvalidArgs,
+           QStringLiteral("menu item %1 has no property %2").arg(Id).arg(Name));
+    return {};
+  }
+  return QDBusVariant(*Found);
 }
 
 void TDBusMenuAdaptor::Event(int Id, const QString& EventId, const QDBusVariant&, uint) {
+  if (!KnownItem(Id)) return;
   if (EventId == QLatin1String("clicked")) FMenu->Click(Id);
 }
 
 QList<int> TDBusMenuAdaptor::EventGroup(const TDBusMenuEventList& Events) {
   QList<int> Errors;
+  if (!WithinBounds(Events.size())) return Errors;
   for (const TDBusMenuEvent& E : Events) {
-    if (E.EventId == QLatin1String("clicked") && !FMenu->Click(E.Id)) Errors << E.Id;
+    if (!FMenu->HasItem(E.Id))
+      Errors << E.Id;
+    else if (E.EventId == QLatin1String("clicked"))
+      FMenu->Click(E.Id);
   }
   return Errors;
 }

@@ -6,6 +6,7 @@
 // tray menu has no submenus.
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
+#include <QDBusContext>
 #include <QDBusVariant>
 #include <QList>
 #include <QObject>
@@ -63,12 +64,17 @@ QString DBusMenuLabel(const QString& Text);
 
 // The menu's items: id 0 is the root, item I of the menu's actions has id
 // I + 1. Read afresh on every call, so the host sees the current checks.
-class TDBusMenu : public QObject {
+// The bus sets the call being answered on this object, not on its adaptor.
+class TDBusMenu : public QObject, protected QDBusContext {
   Q_OBJECT
+  friend class TDBusMenuAdaptor;
+
  public:
   explicit TDBusMenu(QMenu* Menu, QObject* Parent = nullptr);
   TDBusMenuLayoutItem Layout() const;
+  // Empty for an id that names no item.
   QVariantMap Properties(int Id) const;
+  bool HasItem(int Id) const;
   // The host chose item Id ("clicked"); false when there is no such item.
   bool Click(int Id);
   uint Revision() const { return FRevision; }
@@ -82,7 +88,9 @@ class TDBusMenu : public QObject {
   uint FRevision = 1;
 };
 
-// The bus face of TDBusMenu.
+// The bus face of TDBusMenu. A request naming an item or property that is
+// not there, or more ids, names or events than any host sends, gets an
+// error; an answer holds each item once, so its size is the menu's.
 class TDBusMenuAdaptor : public QDBusAbstractAdaptor {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
@@ -114,6 +122,10 @@ class TDBusMenuAdaptor : public QDBusAbstractAdaptor {
   void ItemActivationRequested(int Id, uint Timestamp);
 
  private:
+  void Refuse(QDBusError::ErrorType Type, const QString& Message);
+  // False, with the error sent, when the request holds more than a host's.
+  bool WithinBounds(qsizetype Count);
+  bool KnownItem(int Id);
   TDBusMenu* FMenu;
 };
 

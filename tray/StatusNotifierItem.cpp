@@ -3,11 +3,10 @@
 #include "tray/DBusMenu.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,6 +18,9 @@ const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString WatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString ItemPath = QStringLiteral("/StatusNotifierItem");
 const QString MenuPath = QStringLiteral("/MenuBar");
+// A hung watcher is asked again after this long; the answer comes whenever
+// it does, nothing waits for it.
+constexpr int AskTimeoutMs = 10000;
 
 void RegisterSniTypes() {
   static const bool Registered = [] {
@@ -160,17 +162,43 @@ void TStatusNotifierItem::Announce() {
   FBus.call(Call, QDBus::NoBlock);
 }
 
+void TStatusNotifierItem::Scroll(int Delta) {
+  if (Delta == 0) return;
+  // Hosts drawn with Qt (lxqt-panel, Plasma) send the wheel's angle: 120 a
+  // notch, positive up. xfce4-panel sends one a notch with the sign of GTK's
+  // scroll deltas: positive down.
+  const int AngleDelta = (Delta == 1 || Delta == -1) ? -Delta * 120 : Delta;
+  QMetaObject::invokeMethod(
+      this, [this, AngleDelta] { emit Wheeled(AngleDelta); }, Qt::QueuedConnection);
+}
+
+// Asked without waiting: a panel that hangs (stopped, deadlocked) must not
+// hang the program with it.
 void TStatusNotifierItem::AskHost() {
-  bool Registered = false;
-  if (FBus.interface()->isServiceRegistered(WatcherService)) {
-    QDBusMessage Get = QDBusMessage::createMethodCall(
-        WatcherService, WatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
-    Get << WatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusReply<QDBusVariant> Reply = FBus.call(Get, QDBus::Block, 2000);
-    Registered = Reply.isValid() && Reply.value().variant().toBool();
-  }
-  if (Registered == FHostRegistered) return;
+  QDBusMessage Get = QDBusMessage::createMethodCall(
+      WatcherService, WatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+      QStringLiteral("Get"));
+  Get << WatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+  // No watcher is no reason to start one: the bus then answers at once.
+  Get.setAutoStartService(false);
+  const quint64 Question = ++FQuestion;
+  auto* Pending = new QDBusPendingCallWatcher(FBus.asyncCall(Get, AskTimeoutMs), this);
+  connect(Pending, &QDBusPendingCallWatcher::finished, this,
+          [this, Question](QDBusPendingCallWatcher* Call) {
+            Call->deleteLater();
+            if (Question != FQuestion) return;
+            const QDBusPendingReply<QDBusVariant> Reply = *Call;
+            if (Reply.isError() && Reply.error().type() == QDBusError::NoReply) {
+              AskHost();
+              return;
+            }
+            HostAnswered(!Reply.isError() && Reply.value().variant().toBool());
+          });
+}
+
+void TStatusNotifierItem::HostAnswered(bool Registered) {
+  if (FHostKnown && Registered == FHostRegistered) return;
+  FHostKnown = true;
   FHostRegistered = Registered;
   emit HostChanged();
 }
@@ -195,4 +223,7 @@ void TStatusNotifierItemAdaptor::SecondaryActivate(int, int) {
 
 void TStatusNotifierItemAdaptor::ContextMenu(int, int) { FItem->Click(QSystemTrayIcon::Context); }
 
-void TStatusNotifierItemAdaptor::Scroll(int, const QString&) {}
+void TStatusNotifierItemAdaptor::Scroll(int Delta, const QString& Orientation) {
+  if (Orientation.compare(QLatin1String("vertical"), Qt::CaseInsensitive) == 0)
+    FItem->Scroll(Delta);
+}

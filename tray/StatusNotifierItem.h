@@ -51,6 +51,8 @@ class TStatusNotifierItem : public QObject {
  public:
   // Null when there is no session bus (or no X11 desktop to show it on).
   static std::unique_ptr<TStatusNotifierItem> Create(const QString& Title);
+  // On the bus given (tests publish on a private bus of their own).
+  TStatusNotifierItem(QDBusConnection Bus, const QString& Title);
   ~TStatusNotifierItem() override;
 
   void SetIcon(const QIcon& Icon, const QString& ToolTip);
@@ -62,6 +64,9 @@ class TStatusNotifierItem : public QObject {
   bool Visible() const { return FVisible; }
   // A watcher runs and a host is registered with it.
   bool HostRegistered() const { return FHostRegistered; }
+  // The watcher (or the bus, that there is none) has answered at least once;
+  // until then HostRegistered() says nothing.
+  bool HostKnown() const { return FHostKnown; }
   QString ServiceName() const { return FService; }
 
   // Read by the bus adaptor.
@@ -71,10 +76,15 @@ class TStatusNotifierItem : public QObject {
   // After the host's call has been answered, as a click in a tray would come;
   // named as Qt's own icon names its activations.
   void Click(QSystemTrayIcon::ActivationReason Reason);
+  // The host's Scroll of the vertical wheel, its delta as the host sent it.
+  void Scroll(int Delta);
 
  signals:
   void Clicked(QSystemTrayIcon::ActivationReason Reason);
-  // HostRegistered() may have changed.
+  // The wheel over the icon, in eighths of a degree (a notch is 120),
+  // positive away from the user, as Qt's wheel events count.
+  void Wheeled(int AngleDelta);
+  // HostRegistered() or HostKnown() may have changed.
   void HostChanged();
   // For the adaptor: what a host reads again.
   void NewIcon();
@@ -86,8 +96,8 @@ class TStatusNotifierItem : public QObject {
   void AskHost();
 
  private:
-  TStatusNotifierItem(QDBusConnection Bus, const QString& Title);
   void Announce();
+  void HostAnswered(bool Registered);
   QDBusConnection FBus;
   QString FService;
   QString FTitle;
@@ -95,6 +105,9 @@ class TStatusNotifierItem : public QObject {
   TSniPixmapList FPixmaps;
   bool FVisible = false;
   bool FHostRegistered = false;
+  bool FHostKnown = false;
+  // Only the answer to the latest question counts.
+  quint64 FQuestion = 0;
   TDBusMenu* FMenu = nullptr;  // a child
   QDBusServiceWatcher* FWatcher = nullptr;
 };

@@ -6,10 +6,13 @@
 #include "support/ProgramPath.h"
 #include "tray/StatusNotifierItem.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -45,12 +48,16 @@ QString CutTip(const QString& Tip) {
   return Tip.left(Units);
 }
 
+// XEmbed trays are X11's; on Wayland Qt's icon has nowhere to dock (and
+// warns that it cannot watch for a tray).
+bool HasXEmbed() { return QGuiApplication::platformName() != QLatin1String("wayland"); }
+
 // Without a tray host the icon waits for one (the icon docks when a host
 // takes the tray selection); said once, so a desktop without any tray does
 // not fill the log.
 void ReportMissingTray() {
   static bool Reported = false;
-  if (Reported || QSystemTrayIcon::isSystemTrayAvailable()) return;
+  if (Reported || (HasXEmbed() && QSystemTrayIcon::isSystemTrayAvailable())) return;
   Reported = true;
   qCWarning(lcTray) << "no system tray yet; the icon will appear when one starts";
 }
@@ -104,6 +111,13 @@ void TMyCallback::HandleCallback(int IconId, TTrayMouse Mouse) {
     case tmMiddleUp:
       Fire(Tray->OnMMouseUp, Tray->EnableMMouseUp, mbMiddle, ssMiddle);
       break;
+    case tmWheelUp:
+    case tmWheelDown: {
+      // A copy, as above; the wheel leaves the owner where it is.
+      TNotifyEvent Handler = Mouse == tmWheelUp ? Tray->OnMouseWheelUp : Tray->OnMouseWheelDown;
+      if (Handler) CallHandler([&] { Handler(Tray); });
+      break;
+    }
     default:
       break;
   }
@@ -126,21 +140,50 @@ TTaskTrayMini::TTaskTrayMini(QWidget* Owner)
 
   FNotifierItem = TStatusNotifierItem::Create(ApplicationTitle());
   if (FNotifierItem) {
-    connect(FNotifierItem.get(), &TStatusNotifierItem::HostChanged, this,
-            &TTaskTrayMini::ChooseHost);
+    connect(FNotifierItem.get(), &TStatusNotifierItem::HostChanged, this, [this] {
+      ChooseHost();
+      ReportIfNoHost();
+    });
     connect(FNotifierItem.get(), &TStatusNotifierItem::Clicked, this, &TTaskTrayMini::Activated);
+    connect(FNotifierItem.get(), &TStatusNotifierItem::Wheeled, this, &TTaskTrayMini::Wheeled);
   }
   // Qt decides once, when its icon is made, whether it docks over XEmbed or
-  // speaks StatusNotifierItem itself; made while no host of the latter is
-  // there, it docks.
-  if (!FNotifierItem || !FNotifierItem->HostRegistered()) EnsureTrayIcon();
+  // speaks StatusNotifierItem itself (asking the watcher, and waiting for
+  // it); made while no host of the latter is there, it docks. So it is made
+  // only once the watcher has said there is none.
+  if (!FNotifierItem) EnsureTrayIcon();
 }
 
 QSystemTrayIcon* TTaskTrayMini::EnsureTrayIcon() {
-  if (FTrayIcon) return FTrayIcon.get();
+  if (FTrayIcon || !HasXEmbed()) return FTrayIcon.get();
   FTrayIcon = std::make_unique<QSystemTrayIcon>();
   connect(FTrayIcon.get(), &QSystemTrayIcon::activated, this, &TTaskTrayMini::Activated);
+  // Qt hands the wheel over its docked icon to the icon object.
+  FTrayIcon->installEventFilter(this);
   return FTrayIcon.get();
+}
+
+bool TTaskTrayMini::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FTrayIcon.get() && Event->type() == QEvent::Wheel) {
+    auto* Wheel = static_cast<QWheelEvent*>(Event);
+    // Turned with Alt held, Qt hands the vertical wheel over as a horizontal one.
+    int Delta = Wheel->angleDelta().y();
+    if (Delta == 0 && (Wheel->modifiers() & Qt::AltModifier)) Delta = Wheel->angleDelta().x();
+    Wheeled(Delta);
+    return true;
+  }
+  return QObject::eventFilter(Watched, Event);
+}
+
+void TTaskTrayMini::Wheeled(int AngleDelta) {
+  FWheelRemainder += AngleDelta;
+  const int Notches = FWheelRemainder / 120;
+  FWheelRemainder -= Notches * 120;
+  // A handler may destroy the component.
+  QPointer<TTaskTrayMini> Self(this);
+  const int Id = FIconId;
+  for (int I = 0; I < std::abs(Notches) && Self && MyCallback(); ++I)
+    MyCallback()->HandleCallback(Id, Notches > 0 ? tmWheelUp : tmWheelDown);
 }
 
 // Either host's activations become the clicks of this icon.
@@ -169,16 +212,23 @@ void TTaskTrayMini::Clicked(std::initializer_list<TTrayMouse> Events) {
 void TTaskTrayMini::ChooseHost() {
   const TTrayIconData& D = *FIconData;
   const bool Notifier = FNotifierItem && FNotifierItem->HostRegistered();
+  const bool Known = !FNotifierItem || FNotifierItem->HostKnown();
   if (FNotifierItem) {
     FNotifierItem->SetIcon(D.Icon, D.Tip);
     FNotifierItem->SetVisible(FShown && Notifier);
   }
-  if (!Notifier) EnsureTrayIcon();
+  if (!Notifier && Known) EnsureTrayIcon();
   if (FTrayIcon) {
     FTrayIcon->setIcon(D.Icon);
     FTrayIcon->setToolTip(D.Tip);
     FTrayIcon->setVisible(FShown && !Notifier);
   }
+}
+
+void TTaskTrayMini::ReportIfNoHost() {
+  if (FShown &&
+      (!FNotifierItem || (FNotifierItem->HostKnown() && !FNotifierItem->HostRegistered())))
+    ReportMissingTray();
 }
 
 TTaskTrayMini::~TTaskTrayMini() {
@@ -203,7 +253,7 @@ void TTaskTrayMini::SetIcon(uint8_t Mode, const QIcon& Icon, const QString& Tip)
     case IconAdd:
       FShown = true;
       ChooseHost();
-      if (!FNotifierItem || !FNotifierItem->HostRegistered()) ReportMissingTray();
+      ReportIfNoHost();
       break;
     case IconModify:
       ChooseHost();

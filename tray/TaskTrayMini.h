@@ -27,6 +27,7 @@ using TShiftState = TSet<TShiftStateMember>;
 
 using TMouseEvent = std::function<void(TTaskTrayMini* Sender, TMouseButton Button,
                                        TShiftState Shift, int X, int Y)>;
+using TNotifyEvent = std::function<void(TTaskTrayMini* Sender)>;
 
 // What happened with the pointer over an icon, as the receiver is told it.
 // Only presses and releases of the left and middle buttons and the release of
@@ -42,6 +43,8 @@ enum TTrayMouse {
   tmMiddleDown,
   tmMiddleUp,
   tmMiddleDouble,
+  tmWheelUp,  // one notch
+  tmWheelDown,
 };
 
 // SetIcon modes: show the icon, change it, remove it.
@@ -95,6 +98,8 @@ class TTaskTrayMini : public QObject {
   ~TTaskTrayMini() override;
 
   TMouseEvent OnMouseUp, OnMouseDown, OnMMouseUp, OnMMouseDown;
+  // Once per notch of the wheel turned over the icon.
+  TNotifyEvent OnMouseWheelUp, OnMouseWheelDown;
   bool EnableMouseUp = true, EnableMouseDown = true, EnableMMouseUp = true, EnableMMouseDown = true;
 
   QMenu* PopupMenuR() const;
@@ -117,15 +122,22 @@ class TTaskTrayMini : public QObject {
   // Shows the icon through the notifier item while a host of its kind is
   // there, else through Qt's icon, which then docks in an XEmbed tray.
   void ChooseHost();
+  // Said once the bus has answered that no notifier host is there either.
+  void ReportIfNoHost();
   QSystemTrayIcon* EnsureTrayIcon();
   // A click on the icon, as the receiver is told it.
   void Activated(QSystemTrayIcon::ActivationReason Reason);
   void Clicked(std::initializer_list<TTrayMouse> Events);
+  // The wheel turned over the icon, in eighths of a degree (a notch is 120);
+  // a remainder waits for the next turn.
+  void Wheeled(int AngleDelta);
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
   bool FShown = false;
   std::unique_ptr<TStatusNotifierItem> FNotifierItem;
   QPointer<QWidget> FOwner;
   QPointer<QMenu> FPopupMenuR;
   int FIconId = 0;
+  int FWheelRemainder = 0;
   std::unique_ptr<TTrayIconData> FIconData;
   std::unique_ptr<QSystemTrayIcon> FTrayIcon;
 };

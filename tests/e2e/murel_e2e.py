@@ -450,6 +450,24 @@ class DeskTest(unittest.TestCase):
         desk.wheel(-1)
         self.wait_volume(desk, 25, "one notch down")
 
+    def check_wheel_over_icon(self, desk, turn):
+        """turn(notches) turns the wheel over the tray icon: it steps the
+        volume by 10 a notch as the panel's wheel does; raising never lowers
+        a volume above 100."""
+        desk.set_volume(50)
+        self.wait_volume(desk, 50, "the volume set from outside")
+        turn(1)
+        self.wait_volume(desk, 60, "one notch up")
+        turn(-2)
+        self.wait_volume(desk, 40, "two notches down")
+        # Up leaves 150 % where it is (down from 100 would give 90), down
+        # steps from there.
+        desk.set_volume(150)
+        self.wait_volume(desk, 150, "the volume raised from outside")
+        turn(1)
+        turn(-1)
+        self.wait_volume(desk, 140, "one notch up, then one down, from 150%")
+
     def desk(self, ini=None, launch=True, without=(), size=None, dbus=False, tray=None,
              a11y=False):
         """without: X server extensions to leave out, e.g. ("RECORD",);

@@ -2,7 +2,9 @@
 session bus: xfce4-panel and lxqt-panel draw the program's menu themselves
 from its dbusmenu; a panel that starts after the program gets the icon."""
 
+import os
 import re
+import signal
 import subprocess
 import time
 
@@ -98,7 +100,9 @@ class NotifierTest(DeskTest):
                           "array:string:")
         labels = re.findall(r'string "label"\s+variant\s+string "([^"]*)"', layout)
         self.assertEqual(labels, ["常に表示(_V)", "設定(_S)", "Exit"])
-        self.assertIn('string "radio"', layout)
+        # A check mark: hosts draw a lone radio item as one of a set of choices.
+        self.assertIn('string "checkmark"', layout)
+        self.assertNotIn('string "radio"', layout)
         self.assertIn('string "separator"', layout)
         self.exit_through_the_menu(desk, proc)
 
@@ -116,6 +120,68 @@ class NotifierTest(DeskTest):
         desk.run("xdotool", "key", "Escape")
         wait_until(lambda: desk.popup_menu() is None, 5, "the menu to close")
         self.exit_through_the_menu(desk, proc)
+
+    def watcher_pid(self, desk):
+        out = desk.run("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                       "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                       "string:" + WATCHER[0])
+        return int(out.split()[-1])
+
+    def test_a_panel_that_stops_answering_leaves_the_program_working(self):
+        desk = self.desk(dbus=True, tray="xfce", launch=False)
+        # The panel's tray (the watcher, the host), wherever the panel runs it.
+        panel = self.watcher_pid(desk)
+        with open("/proc/%d/cmdline" % panel) as f:
+            self.assertIn("xfce4", f.read())
+        os.kill(panel, signal.SIGSTOP)
+        try:
+            # Started while the panel hangs: the corner opens the panel long
+            # before the panel answers again.
+            stopped = time.monotonic()
+            proc = desk.launch(wait=False)
+
+            def touched():
+                desk.mousemove(40, 40)
+                desk.mousemove(0, 0)
+                time.sleep(0.3)
+                return desk.panel_shown()
+            wait_until(touched, 8, "the panel to open while the tray host hangs")
+            self.assertLess(time.monotonic() - stopped, 10)
+            self.assertIsNone(proc.poll())
+            time.sleep(max(0, 10 - (time.monotonic() - stopped)))
+        finally:
+            os.kill(panel, signal.SIGCONT)
+        # Once it answers, it gets the icon and its menu.
+        wait_until(lambda: self.item_service(desk, proc), 15,
+                   "the item registered once the panel answers again")
+        self.exit_through_the_menu(desk, proc)
+
+    def test_the_wheel_over_the_icon_steps_the_volume(self):
+        # lxqt-panel hands the wheel on as Qt's angle: 120 a notch, up positive.
+        desk, proc, _ = self.start("lxqt")
+        wait_until(lambda: self.icon_drawn(desk), 10, "the icon drawn in the panel")
+        desk.mousemove(*self.icon_point(desk))
+        self.check_wheel_over_icon(desk, desk.wheel)
+        self.assertIsNone(desk.panel_shown())
+
+    def test_the_wheel_as_xfce4_panel_scrolls_steps_the_volume(self):
+        # xfce4-panel hands on only a smooth-scrolling wheel, one a notch with
+        # GTK's sign (down positive); the test display's pointer has discrete
+        # wheel buttons only, so its calls are made here as the panel makes them.
+        desk, proc, service = self.start("xfce")
+
+        def turn(notches):
+            for _ in range(abs(notches)):
+                desk.run("dbus-send", "--session", "--print-reply", "--dest=" + service,
+                         "/StatusNotifierItem", "org.kde.StatusNotifierItem.Scroll",
+                         "int32:%d" % (-1 if notches > 0 else 1), "string:vertical")
+        self.check_wheel_over_icon(desk, turn)
+        # A horizontal wheel does nothing.
+        desk.run("dbus-send", "--session", "--print-reply", "--dest=" + service,
+                 "/StatusNotifierItem", "org.kde.StatusNotifierItem.Scroll", "int32:-1",
+                 "string:horizontal")
+        time.sleep(0.5)
+        self.assertEqual(desk.volume(), 140)
 
     def test_a_panel_that_starts_later_gets_the_icon(self):
         desk = self.desk(dbus=True, tray="none", launch=False)

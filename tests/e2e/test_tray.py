@@ -79,6 +79,12 @@ class TrayTest(DeskTest):
         self.choose(desk, "v")
         wait_until(lambda: not desk.panel_shown(), 5, "the panel to close")
 
+    def test_the_wheel_over_the_icon_steps_the_volume(self):
+        desk = self.desk()
+        desk.mousemove(*self.icon_centre(desk))
+        self.check_wheel_over_icon(desk, desk.wheel)
+        self.assertIsNone(desk.panel_shown())
+
     def test_exit_ends_the_program_removes_the_icon_and_writes_the_file(self):
         desk = self.desk()
         self.choose(desk, "Up", "Return")

@@ -22,7 +22,7 @@ TEST(DBusMenuLabel, MnemonicsBecomeUnderscoresAndUnderscoresDouble) {
 }
 
 // The tray menu as a host reads it: its items in order with their labels,
-// a radio mark that follows the action, a separator; a host's click
+// a check mark that follows the action, a separator; a host's click
 // triggers the action after the call has returned.
 TEST(DBusMenu, PublishesTheMenuAndTriggersTheChosenAction) {
   QMenu Menu;
@@ -42,7 +42,7 @@ TEST(DBusMenu, PublishesTheMenuAndTriggersTheChosenAction) {
   EXPECT_EQ(Root.Properties.value("children-display").toString(), "submenu");
   ASSERT_EQ(Root.Children.size(), 4);
   EXPECT_EQ(Root.Children[0].Properties.value("label").toString(), QStringLiteral("常に表示(_V)"));
-  EXPECT_EQ(Root.Children[0].Properties.value("toggle-type").toString(), "radio");
+  EXPECT_EQ(Root.Children[0].Properties.value("toggle-type").toString(), "checkmark");
   EXPECT_EQ(Root.Children[0].Properties.value("toggle-state").toInt(), 0);
   EXPECT_EQ(Root.Children[1].Properties.value("label").toString(), QStringLiteral("設定(_S)"));
   EXPECT_FALSE(Root.Children[1].Properties.contains("toggle-type"));

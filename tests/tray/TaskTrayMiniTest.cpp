@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -231,6 +232,41 @@ TEST_F(TrayDispatch, NoEventLoopRunsInsideAClick) {
     for (const TCall& Call : Calls) Events << Call.Event;
     EXPECT_EQ(Events.join(' ').toStdString(), Expected);
     Menu.close();
+  }
+}
+
+// The wheel over the docked icon: one event per full notch, a remainder
+// kept for the next turn; the owner stays where it is.
+TEST_F(TrayDispatch, WheelStepsOncePerNotch) {
+  struct TCase {
+    const char* Name;
+    std::vector<QPoint> Turns;  // angle deltas, x and y
+    Qt::KeyboardModifiers Keys;
+    QString Events;
+  };
+  const TCase Cases[] = {
+      {"one notch up", {{0, 120}}, Qt::NoModifier, "U"},
+      {"two notches down at once", {{0, -240}}, Qt::NoModifier, "DD"},
+      {"half notches add up", {{0, 60}, {0, 30}, {0, 30}, {0, 60}}, Qt::NoModifier, "U"},
+      {"a half back and forth", {{0, 60}, {0, -60}, {0, -60}}, Qt::NoModifier, ""},
+      {"Alt turns it into x", {{-120, 0}}, Qt::AltModifier, "D"},
+      {"a horizontal wheel", {{120, 0}}, Qt::NoModifier, ""},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    SetUp();
+    QString Events;
+    Tray->OnMouseWheelUp = [&](TTaskTrayMini* Sender) {
+      EXPECT_EQ(Sender, Tray);
+      Events += 'U';
+    };
+    Tray->OnMouseWheelDown = [&](TTaskTrayMini*) { Events += 'D'; };
+    for (const QPoint& Turn : C.Turns) {
+      QWheelEvent Wheel({}, {}, {}, Turn, Qt::NoButton, C.Keys, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(Tray->TrayIcon(), &Wheel);
+    }
+    EXPECT_EQ(Events, C.Events);
+    EXPECT_TRUE(Calls.empty());
   }
 }
 

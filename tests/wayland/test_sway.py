@@ -93,6 +93,9 @@ class SwayCornerTest(WaylandTest):
         desk.mousemove(8 + 6, 56 + 6)
         desk.click()
         self.assertEqual(desk.proc.wait(10), 0)
+        # No XEmbed icon is made on Wayland: Qt's would warn that it cannot
+        # watch for a tray.
+        self.assertNotIn("QObject::connect", desk.log())
 
     def test_always_show_at_saved_place_dragged_with_snapping(self):
         desk = self.wayland_desk(ini_text(AlwaysShow=1, Left=300, Top=200))
@@ -223,3 +226,4 @@ class SwayTrayTest(WaylandTest):
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30)
         self.assertEqual(host.returncode, 0, host.stdout + host.stderr)
         self.assertEqual(desk.proc.wait(10), 0)
+        self.assertNotIn("QObject::connect", desk.log())
