@@ -115,8 +115,10 @@ class RpmTest(unittest.TestCase):
         self.assertEqual(len(rpms), 1, rpms)
         _, listing = run(["rpm", "-qlp", rpms[0]])
         for path in ("/usr/bin/murel", "/etc/xdg/autostart/murel.desktop",
-                     "/usr/share/licenses/murel/COPYING", "/usr/share/metainfo/org.murel.Murel.metainfo.xml"):
+                     "/usr/share/metainfo/org.murel.Murel.metainfo.xml"):
             self.assertIn(path, listing.split())
+        # %license's folder is the distribution's (Fedora: /usr/share/licenses).
+        self.assertRegex(listing, r"(?m)^/usr/share/\S*/murel[^/\n]*/COPYING$")
         self.assertRegex(listing, r"/usr/lib64/murel/murel-wayland\.so")
         _, fields = run(["rpm", "-qp", "--qf", "%{LICENSE}\n[%{REQUIRENAME}\n][%{SUGGESTNAME}\n]",
                          rpms[0]])
