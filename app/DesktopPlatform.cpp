@@ -13,14 +13,9 @@
 
 #include <dlfcn.h>
 
-#ifndef MUREL_WAYLAND_MODULE
-#define MUREL_WAYLAND_MODULE "murel-wayland.so"
-#endif
-#ifndef MUREL_MODULES_FROM_BIN
-#define MUREL_MODULES_FROM_BIN "../lib/murel"
-#endif
-
 namespace {
+
+#ifdef MUREL_WAYLAND_MODULE
 
 // The Wayland services are a module of their own (platform/wayland), opened
 // only when Qt runs on Wayland: an X11 process then never maps
@@ -53,6 +48,15 @@ std::unique_ptr<TPlatform> LoadWaylandPlatform() {
       << Errors.join(QStringLiteral("; "));
   return nullptr;
 }
+#else
+// Built without the module (MUREL_WAYLAND=OFF): Qt's own services, after
+// one warning that says why the corner does nothing.
+std::unique_ptr<TPlatform> LoadWaylandPlatform() {
+  qCWarning(lcInput) << "this build has no Wayland support (MUREL_WAYLAND=OFF); the screen "
+                        "corner, the panel and hidden mode are unavailable on Wayland";
+  return nullptr;
+}
+#endif
 
 }  // namespace
 

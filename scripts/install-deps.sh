@@ -1,52 +1,73 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Murel needs to build, run and test, and only
-# those that are missing. Quiet when everything is already there.
+# Installs the Debian packages Murel needs, and only those that are missing.
+# Quiet when everything is already there.
+#
+#   scripts/install-deps.sh run    to build build/murel and run it, in a
+#                                  private desktop where there is no display
+#                                  (scripts/run.sh)
+#   scripts/install-deps.sh [test] that and everything the tests use: the
+#                                  test desktops, the second sound server, the
+#                                  package checks (scripts/test.sh)
 set -euo pipefail
 
-PACKAGES=(
+RUN=(
   # build
-  cmake ninja-build g++ lld pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxcb1-dev
+  cmake ninja-build g++ pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxcb1-dev
   x11proto-dev
+  # the English translation, compiled into the program (lrelease; lupdate)
+  qt6-tools-dev qt6-l10n-tools
   # Wayland: the client library, its protocol scanner and descriptions, Qt's
   # Wayland platform
   libwayland-dev wayland-protocols qt6-wayland
   # hidden mode on Wayland reads the input devices (libinput, opened at run
   # time) and the desktop's keymap
   libinput-dev libxkbcommon-dev
-  # tests, benchmarks and the format check
-  libgtest-dev libbenchmark-dev python3 clang-format-14
+  # the private desktop of a machine without a display: X server, window
+  # manager, tray host, a silent sound server, the pointer and a screenshot
+  xvfb openbox trayer x11-utils xdotool imagemagick python3 pulseaudio pulseaudio-utils
+  # Japanese user-interface texts
+  fonts-ipafont-gothic
+)
+# The private desktop's other sound server, when asked for.
+[ "${MUREL_AUDIO:-}" != pipewire ] || RUN+=(pipewire wireplumber pipewire-pulse)
+
+TEST=(
+  # the linker the tests ask for, tests, benchmarks and the format check
+  lld libgtest-dev libbenchmark-dev clang-format-14
   # XTest, which bench/panel/meter-latency.py moves the pointer with
   libxtst6
   # fuzzing: Debian's default clang and the sanitizer and libFuzzer runtime
   # of that same version (clang only recommends it)
   clang libclang-rt-dev
-  # a private desktop: X server, window manager, tray host, input and screenshots
-  xvfb openbox trayer xdotool x11-utils imagemagick
   # several monitors and Xft.dpi; a session bus and the StatusNotifierItem panels
   x11-xserver-utils dbus-daemon xfce4-panel lxqt-panel
   # reading the program's menu through accessibility: AT-SPI
   at-spi2-core gir1.2-atspi-2.0 python3-gi
-  # sound: a private PulseAudio server reached through ALSA's default device
-  pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+  # sound: ALSA's default device reaches the private server through its plugin
+  libasound2-plugins alsa-utils
   # and the same through PipeWire's pulse server, on a private D-Bus session bus
   pipewire wireplumber pipewire-pulse
   # Wayland sessions: headless sway (layer shell, virtual pointer) and Weston
   # (none), screenshots, and a StatusNotifierItem host of the tests' own
   sway grim weston python3-dbus
-  # (and LEAN, below)
-  # Japanese user-interface texts
-  fonts-ipafont-gothic
-  # the English translation (lupdate, lrelease) and the Debian package and its checks
-  qt6-tools-dev qt6-l10n-tools dpkg-dev fakeroot lintian appstream desktop-file-utils
+  # the packages and their checks: the Debian package, the RPM
+  dpkg-dev fakeroot lintian appstream desktop-file-utils rpm rpmlint
 )
 
 # KDE Plasma on X11 and Wayland, XWayland under sway, and the bars of stock
 # sway; KWin's fake-input protocol for the tests' pointer, wtype for their
 # keys. Installed without the packages they only recommend (Plasma's are 300
 # more).
-LEAN=(kwin-x11 kwin-wayland plasma-workspace plasma-desktop plasma-wayland-protocols xwayland waybar
-  wtype)
-PACKAGES+=("${LEAN[@]}")
+LEAN=()
+case ${1:-test} in
+  run) PACKAGES=("${RUN[@]}") ;;
+  test)
+    LEAN=(kwin-x11 kwin-wayland plasma-workspace plasma-desktop plasma-wayland-protocols xwayland
+      waybar wtype)
+    PACKAGES=("${RUN[@]}" "${TEST[@]}" "${LEAN[@]}")
+    ;;
+  *) echo "usage: scripts/install-deps.sh [run|test]" >&2; exit 2 ;;
+esac
 
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
   awk '/ install ok installed$/ { print $1 }' || true)

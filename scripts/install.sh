@@ -39,7 +39,7 @@ if [ -e "$launcher" ] || [ -L "$launcher" ]; then
 fi
 
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=OFF >/dev/null
 fi
 cmake --build "$build" --target murel
 cmake --install "$build" --prefix "$prefix" --component portable

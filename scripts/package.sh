@@ -4,10 +4,12 @@
 #   scripts/package.sh [OUTDIR]        -> OUTDIR/murel_VERSION-REVISION_ARCH.deb
 #
 # The system layout of `cmake --install` (component "system": /usr/bin,
-# the Wayland module in /usr/lib/murel, /usr/share/murel, the desktop entry,
-# the icon, AppStream metadata, the manual page), stripped, with the Debian
-# files lintian asks for, put together by dpkg-deb. dpkg-shlibdeps works out
-# the library dependencies.
+# the Wayland module in /usr/lib/murel, /usr/share/murel, the desktop entry
+# and its autostart copy in /etc/xdg/autostart, the icon, AppStream
+# metadata, the manual page), stripped, with the Debian files lintian asks
+# for (the copyright from packaging/debian/), put together by dpkg-deb.
+# dpkg-shlibdeps works out the library dependencies; those opened at run
+# time are named here.
 # MUREL_DEB_REVISION (default 1) sets the Debian revision.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +23,7 @@ for tool in dpkg-deb dpkg-shlibdeps fakeroot; do
 done
 
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=OFF >/dev/null
 fi
 cmake --build "$build" --target murel murel_manpage
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -36,15 +38,9 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr --component system --str
 
 doc="$stage/usr/share/doc/murel"
 mkdir -p "$doc"
-cat >"$doc/copyright" <<COPYRIGHT
-Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: murel
-
-Files: *
-Copyright: 2026 the Murel developers
-License: all-rights-reserved
- All rights reserved by the Murel developers.
-COPYRIGHT
+cp "$root/packaging/debian/copyright" "$doc/copyright"
+autostart=etc/xdg/autostart/murel.desktop
+[ -f "$stage/$autostart" ] || die "the autostart entry was not installed"
 cat <<CHANGELOG | gzip -9n >"$doc/changelog.Debian.gz"
 murel ($version-$revision) unstable; urgency=medium
 
@@ -62,8 +58,10 @@ module=$(find "$stage/usr/lib" -name murel-wayland.so)
 depends=$(cd "$work/src" && dpkg-shlibdeps -O "$stage/usr/bin/murel" "$module" 2>/dev/null |
   sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || die "dpkg-shlibdeps found no dependencies"
-# alsa-lib is opened at run time (for machines without a sound server), so
-# dpkg-shlibdeps cannot see it.
+# Libraries opened at run time, which dpkg-shlibdeps cannot see: alsa-lib
+# is the driver of a machine without a sound server, the only one there;
+# libinput and libudev serve hidden mode on Wayland with
+# --read-input-devices alone.
 depends+=", libasound2 (>= 1.0.16)"
 
 mkdir -p "$stage/DEBIAN"
@@ -75,7 +73,7 @@ Maintainer: Murel developers <murel@example.org>
 Installed-Size: $(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 Depends: $depends
 Recommends: libasound2-plugins, fonts-ipafont-gothic | fonts-noto-cjk
-Suggests: libinput10
+Suggests: libinput10, libudev1
 Section: sound
 Priority: optional
 Description: set the master volume by moving the mouse
@@ -87,6 +85,8 @@ Description: set the master volume by moving the mouse
  the volume anywhere. The panel's look can be replaced by a skin.
 CONTROL
 (cd "$stage" && find usr -type f | LC_ALL=C sort | xargs -d '\n' md5sum >DEBIAN/md5sums)
+# An administrator's change to the autostart entry (or its removal) outlives upgrades.
+echo "/$autostart" >"$stage/DEBIAN/conffiles"
 find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f -exec chmod 0644 {} +
 chmod 0755 "$stage/usr/bin/murel"

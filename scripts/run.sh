@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds build/murel and starts it: on the current
+# Installs what is missing to build and run (install-deps.sh run), builds
+# build/murel and starts it: on the current
 # display when there is one, otherwise in a private desktop (Xvfb, openbox,
 # trayer, a PulseAudio null sink) with a screenshot of it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 
-"$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
+"$root/scripts/install-deps.sh" run
+# A first configure leaves the tests out (their packages are scripts/test.sh's
+# to install); a tree configured for them already keeps them.
+if [ -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+else
+  cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=OFF >/dev/null
+fi
 cmake --build "$build" --target murel
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then

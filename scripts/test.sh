@@ -64,7 +64,8 @@ tests() {
 
 # (set -e does not reach into a stage's commands: chain them with &&.)
 build_all() {
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null && cmake --build "$build"
+  cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=ON -DMUREL_LLD=ON >/dev/null &&
+    cmake --build "$build"
 }
 
 sanitizer_pid=
@@ -101,7 +102,7 @@ sanitizer_tests() {
   "$root/scripts/asan.sh"
 }
 
-stage deps "$root/scripts/install-deps.sh"
+stage deps "$root/scripts/install-deps.sh" test
 stage build build_all
 $quick || start_sanitizer_build
 stage format "$root/scripts/format.sh" --check

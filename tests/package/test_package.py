@@ -1,5 +1,6 @@
-"""The Debian package from scripts/package.sh: lintian finds no error, it
-installs, upgrades over itself, runs from /usr/bin with its configuration
+"""The Debian package from scripts/package.sh: lintian finds no error and
+nothing to say about its licence, it installs (its autostart entry among its
+files), upgrades over itself, runs from /usr/bin with its configuration
 in $XDG_CONFIG_HOME and the installed sample skin, and its removal leaves
 nothing in /usr."""
 
@@ -16,6 +17,8 @@ from wayland_desk import WaylandDesk
 
 PACKAGE = os.path.join(ROOT, "scripts", "package.sh")
 SHARED = "/usr/share/murel/img/"
+AUTOSTART = "/etc/xdg/autostart/murel.desktop"
+METAINFO = "/usr/share/metainfo/org.murel.Murel.metainfo.xml"
 
 
 def bmp_size(path):
@@ -64,17 +67,23 @@ class PackageTest(DeskTest):
 
         lint = subprocess.run(["lintian", "--fail-on", "error", first], stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT)
-        self.assertEqual(lint.returncode, 0, lint.stdout.decode(errors="replace"))
+        said = lint.stdout.decode(errors="replace")
+        self.assertEqual(lint.returncode, 0, said)
+        self.assertNotRegex(said, r"(?i)licen[cs]e|copyright")
 
         self.addCleanup(dpkg, "--purge", "murel")
         self.install(first)
         files = subprocess.run(["dpkg", "-L", "murel"], stdout=subprocess.PIPE,
                                check=True).stdout.decode().split()
-        for check in (["appstreamcli", "validate", "--no-net",
-                       "/usr/share/metainfo/org.murel.Murel.metainfo.xml"],
-                      ["desktop-file-validate", "/usr/share/applications/murel.desktop"]):
+        self.assertIn(AUTOSTART, files)
+        for check in (["appstreamcli", "validate", "--no-net", METAINFO],
+                      ["desktop-file-validate", "/usr/share/applications/murel.desktop", AUTOSTART]):
             done = subprocess.run(check, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace"))
+        with open(METAINFO, encoding="utf-8") as f:
+            self.assertIn("<project_license>GPL-3.0-or-later</project_license>", f.read())
+        with open("/usr/share/doc/murel/copyright", encoding="utf-8") as f:
+            self.assertRegex(f.read(), r"(?m)^License: GPL-3\+$")
         self.install(second)
         self.assertTrue(installed_version().endswith("-2"))
 
@@ -90,6 +99,11 @@ class PackageTest(DeskTest):
                 and not os.path.isdir(f)]
         self.assertEqual(left, [])
         self.assertFalse(os.path.exists("/usr/share/murel"))
+        # The autostart entry is a configuration file: it goes with the purge.
+        self.assertTrue(os.path.exists(AUTOSTART))
+        status, text = dpkg("--purge", "murel")
+        self.assertEqual(status, 0, text)
+        self.assertFalse(os.path.exists(AUTOSTART))
 
     def run_installed(self):
         """/usr/bin/murel in a private desktop: the panel at the corner, the
