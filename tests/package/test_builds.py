@@ -55,14 +55,16 @@ class WithoutWaylandTest(unittest.TestCase):
         tmp = scratch(self)
         build = os.path.join(tmp, "build")
         env = dict(os.environ, PKG_CONFIG_LIBDIR=self.hidden_pkgconfig(tmp), PKG_CONFIG_PATH="")
+        # Unoptimised: what is checked is what the build links, and -O0
+        # compiles in a fraction of the time.
         configure = ["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-DMUREL_WAYLAND=OFF",
-                     "-DBUILD_TESTING=OFF", "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+                     "-DBUILD_TESTING=OFF", "-DCMAKE_BUILD_TYPE=None", "-DCMAKE_CXX_FLAGS=-O0", "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
                      "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"]
         if shutil.which("ccache"):
             configure.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
         status, text = run(configure, env=env)
         self.assertEqual(status, 0, text)
-        status, text = run(["nice", "-n", "5", "cmake", "--build", build], env=env)
+        status, text = run(["nice", "-n", "5", "cmake", "--build", build, "--target", "murel"], env=env)
         self.assertEqual(status, 0, text[-4000:])
 
         program = os.path.join(build, "murel")
