@@ -17,6 +17,7 @@ from wayland_desk import WaylandDesk
 
 SPEC = os.path.join(ROOT, "packaging", "rpm", "murel.spec")
 MACROS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rpm-macros")
+RPMLINT_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rpmlint.toml")
 
 
 def run(cmd, **kw):
@@ -131,7 +132,7 @@ class RpmTest(unittest.TestCase):
         if not shutil.which("rpmlint"):
             print("rpmlint is missing (Debian package rpmlint): the RPM is not linted")
             return
-        status, text = run(["rpmlint", SPEC, rpms[0]])
+        status, text = run(["rpmlint", "-c", RPMLINT_CONFIG, SPEC, rpms[0]])
         errors = [line for line in text.splitlines() if ": E: " in line or
                   (": W: " in line and "licen" in line)]
         self.assertEqual(errors, [], text)
