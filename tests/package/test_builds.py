@@ -1,6 +1,6 @@
 """Packagers' builds: the program configured with -DMUREL_WAYLAND=OFF
 -DBUILD_TESTING=OFF where neither Wayland's, libinput's nor GoogleTest's
-development packages can be found, and the RPM of packaging/rpm/murel.spec
+development packages can be found, and the RPM of packaging/rpm/murel.recipe
 built by rpmbuild and checked by rpmlint."""
 
 import glob
@@ -15,7 +15,7 @@ import unittest
 from murel_e2e import ROOT
 from wayland_desk import WaylandDesk
 
-SPEC = os.path.join(ROOT, "packaging", "rpm", "murel.spec")
+RECIPE = os.path.join(ROOT, "packaging", "rpm", "murel.recipe")
 MACROS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rpm-macros")
 RPMLINT_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rpmlint.toml")
 
@@ -97,7 +97,7 @@ class WithoutWaylandTest(unittest.TestCase):
 
 @unittest.skipUnless(shutil.which("rpmbuild"), "rpmbuild is missing (Debian package rpm)")
 class RpmTest(unittest.TestCase):
-    def test_spec_builds_an_rpm_that_rpmlint_passes(self):
+    def test_recipe_builds_an_rpm_that_rpmlint_passes(self):
         top = scratch(self)
         version = project_version()
         os.makedirs(os.path.join(top, "SOURCES"))
@@ -112,7 +112,7 @@ class RpmTest(unittest.TestCase):
         # --nodeps: the build requirements are Fedora's and openSUSE's
         # names, which Debian's rpm database does not hold.
         status, text = run(["nice", "-n", "5", "rpmbuild", "-bb", "--nodeps", "--load", MACROS,
-                            "--define", "_topdir " + top, SPEC])
+                            "--define", "_topdir " + top, RECIPE])
         self.assertEqual(status, 0, text[-4000:])
         rpms = glob.glob(os.path.join(top, "RPMS", "*", "murel-%s-*.rpm" % version))
         self.assertEqual(len(rpms), 1, rpms)
@@ -132,7 +132,7 @@ class RpmTest(unittest.TestCase):
         if not shutil.which("rpmlint"):
             print("rpmlint is missing (Debian package rpmlint): the RPM is not linted")
             return
-        status, text = run(["rpmlint", "-c", RPMLINT_CONFIG, SPEC, rpms[0]])
+        status, text = run(["rpmlint", "-c", RPMLINT_CONFIG, rpms[0]])
         errors = [line for line in text.splitlines() if ": E: " in line or
                   (": W: " in line and "licen" in line)]
         self.assertEqual(errors, [], text)
