@@ -14,6 +14,7 @@
 // Prints the median, 99th percentile and longest interval and how many
 // were over 20 ms. Run inside a private sound session: hung-server-tick.sh.
 #include "app/Unit_Main.h"
+#include "common/SessionServer.h"
 #include "fakes/FakePlatform.h"
 #include "forms/TTimer.h"
 #include "mixer/Mixers.h"
@@ -24,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -40,16 +40,6 @@
 #include <vector>
 
 namespace {
-
-// The session's server, as scripts/session.sh started it.
-pid_t ServerPid() {
-  QFile Pids(qEnvironmentVariable("MUREL_SESSION_DIR") + "/pids");
-  if (!Pids.open(QIODevice::ReadOnly)) return 0;
-  const auto Found = QRegularExpression("^(?:pulseaudio|pipewire-pulse) (\\d+)$",
-                                        QRegularExpression::MultilineOption)
-                         .match(QString::fromUtf8(Pids.readAll()));
-  return Found.hasMatch() ? Found.captured(1).toInt() : 0;
-}
 
 // A socket that the kernel connects clients to and nobody ever reads.
 class TSilentSocket {
@@ -143,7 +133,7 @@ int main(int argc, char** argv) {
   QApplication App(argc, argv);
   QTemporaryDir Dir;
   SetProgramPath(Dir.path() + QStringLiteral("/murel"));
-  const pid_t Server = ServerPid();
+  const pid_t Server = SessionServerPid();
   if (Server <= 0) {
     std::fprintf(stderr, "no sound server in MUREL_SESSION_DIR: run hung-server-tick.sh\n");
     return 1;

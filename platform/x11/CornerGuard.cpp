@@ -1,6 +1,7 @@
 #include "platform/x11/CornerGuard.h"
 
 #include "platform/ScreenScale.h"
+#include "platform/x11/XcbExtension.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -34,15 +35,9 @@ QRect DevicePixels(QPoint P) {
 }  // namespace
 
 std::unique_ptr<TCornerGuard> TCornerGuard::Create() {
-  int ScreenNumber = 0;
-  xcb_connection_t* Conn = xcb_connect(nullptr, &ScreenNumber);
-  if (xcb_connection_has_error(Conn)) {
-    xcb_disconnect(Conn);
-    return nullptr;
-  }
-  xcb_screen_iterator_t Screen = xcb_setup_roots_iterator(xcb_get_setup(Conn));
-  for (int I = 0; I < ScreenNumber && Screen.rem; ++I) xcb_screen_next(&Screen);
-  return std::unique_ptr<TCornerGuard>(new TCornerGuard(Conn, Screen.data->root));
+  const std::optional<TXcbConnection> Own = ConnectToDisplay();
+  if (!Own) return nullptr;
+  return std::unique_ptr<TCornerGuard>(new TCornerGuard(Own->Connection, Own->Root));
 }
 
 TCornerGuard::TCornerGuard(void* Conn, uint32_t Root) : Connection(Conn), Root(Root) {

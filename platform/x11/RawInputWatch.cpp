@@ -31,14 +31,13 @@ bool AnnounceVersion(xcb_connection_t* Connection) {
 }  // namespace
 
 std::unique_ptr<TRawInputWatch> TRawInputWatch::Create(std::function<void()> OnInput) {
-  int ScreenNumber = 0;
-  xcb_connection_t* Connection = xcb_connect(nullptr, &ScreenNumber);
-  if (xcb_connection_has_error(Connection) || !AnnounceVersion(Connection)) {
+  const std::optional<TXcbConnection> Own = ConnectToDisplay();
+  if (!Own) return nullptr;
+  xcb_connection_t* Connection = Own->Connection;
+  if (!AnnounceVersion(Connection)) {
     xcb_disconnect(Connection);
     return nullptr;
   }
-  xcb_screen_iterator_t Screen = xcb_setup_roots_iterator(xcb_get_setup(Connection));
-  for (int I = 0; I < ScreenNumber && Screen.rem; ++I) xcb_screen_next(&Screen);
 
   // The mask of raw events, one word long (they are numbered below 32).
   struct {
@@ -48,7 +47,7 @@ std::unique_ptr<TRawInputWatch> TRawInputWatch::Create(std::function<void()> OnI
   } Request = {};
   static_assert(XI_RawMotion < 32 && XI_RawKeyPress < 32 && XI_RawButtonRelease < 32);
   Request.Header.ReqType = X_XISelectEvents;
-  Request.Header.win = Screen.data->root;
+  Request.Header.win = Own->Root;
   Request.Header.num_masks = 1;
   Request.Mask.deviceid = XIAllMasterDevices;
   Request.Mask.mask_len = 1;

@@ -4,6 +4,7 @@
 #include "platform/x11/CornerGuard.h"
 #include "platform/x11/RawInputWatch.h"
 #include "platform/x11/WarpWatch.h"
+#include "platform/x11/XcbExtension.h"
 #include "support/Log.h"
 
 #include <QGuiApplication>
@@ -74,15 +75,9 @@ bool KeyboardMappingChanged(xcb_connection_t* Conn) {
 
 std::optional<TX11Platform::TConnection> TX11Platform::Connect() {
   if (!X11Display()) return std::nullopt;
-  int ScreenNumber = 0;
-  xcb_connection_t* Conn = xcb_connect(nullptr, &ScreenNumber);
-  if (xcb_connection_has_error(Conn)) {
-    xcb_disconnect(Conn);
-    return std::nullopt;
-  }
-  xcb_screen_iterator_t Screen = xcb_setup_roots_iterator(xcb_get_setup(Conn));
-  for (int I = 0; I < ScreenNumber && Screen.rem; ++I) xcb_screen_next(&Screen);
-  return TConnection{Conn, Screen.data->root};
+  const std::optional<TXcbConnection> Own = ConnectToDisplay();
+  if (!Own) return std::nullopt;
+  return TConnection{Own->Connection, Own->Root};
 }
 
 std::unique_ptr<TX11Platform> TX11Platform::Create() {

@@ -1,5 +1,6 @@
 #pragma once
-// Requests of the two X extensions the watches use (X Input 2 and RECORD),
+// A connection of one's own to the X server, and requests of the two X
+// extensions the watches use (X Input 2 and RECORD),
 // written with their protocol headers and sent through libxcb's generic
 // request interface: a handful of requests do not justify client libraries
 // of their own (libXi, libXext and libXtst, mapped for nothing else).
@@ -7,7 +8,26 @@
 #include <xcb/xcbext.h>
 
 #include <cstddef>
+#include <optional>
 #include <sys/uio.h>
+
+struct TXcbConnection {
+  xcb_connection_t* Connection;  // the caller's to disconnect
+  xcb_window_t Root;             // of the display's default screen
+};
+
+// Null when the server refuses the connection.
+inline std::optional<TXcbConnection> ConnectToDisplay() {
+  int ScreenNumber = 0;
+  xcb_connection_t* Connection = xcb_connect(nullptr, &ScreenNumber);
+  if (xcb_connection_has_error(Connection)) {
+    xcb_disconnect(Connection);
+    return std::nullopt;
+  }
+  xcb_screen_iterator_t Screen = xcb_setup_roots_iterator(xcb_get_setup(Connection));
+  for (int I = 0; I < ScreenNumber && Screen.rem; ++I) xcb_screen_next(&Screen);
+  return TXcbConnection{Connection, Screen.data->root};
+}
 
 inline xcb_extension_t XInputExtension = {"XInputExtension", 0};
 inline xcb_extension_t RecordExtension = {"RECORD", 0};

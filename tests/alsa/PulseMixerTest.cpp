@@ -5,6 +5,7 @@
 #include "common/DriverMixer.h"
 #include "common/EventLoop.h"
 #include "common/NotifyTable.h"
+#include "common/SessionServer.h"
 #include "mixer/Mixers.h"
 #include "sound/pulse/PulseMixerDriver.h"
 
@@ -110,16 +111,6 @@ TEST_F(PulseMixer, ASwitchedDefaultOutputIsFollowedWithoutANewScan) {
 }
 
 // --- a server that does not answer; run in a session of their own ---
-
-// The session's server, as the session started it.
-pid_t ServerPid() {
-  QFile Pids(qEnvironmentVariable("MUREL_SESSION_DIR") + "/pids");
-  if (!Pids.open(QIODevice::ReadOnly)) return 0;
-  const auto Found = QRegularExpression("^(?:pulseaudio|pipewire-pulse) (\\d+)$",
-                                        QRegularExpression::MultilineOption)
-                         .match(QString::fromUtf8(Pids.readAll()));
-  return Found.hasMatch() ? Found.captured(1).toInt() : 0;
-}
 
 // A server on a socket of its own that takes every connection and says
 // nothing, as a hung server does, until Answer(): from then on it passes
@@ -276,7 +267,7 @@ TEST(PulseHung, AServerThatNeverAnswersCostsNoWaitAndIsFoundOnceItAnswers) {
 }
 
 TEST(PulseHung, AStoppedServerIsGoneSoonAfterAWriteAndFollowedOnceItRunsAgain) {
-  const pid_t Server = ServerPid();
+  const pid_t Server = SessionServerPid();
   ASSERT_GT(Server, 0);
   TPactlOutside Outside;
   TDriverMixer M(Outside.Pulse, Outside);
