@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -277,6 +278,10 @@ TEST(PulseHung, AStoppedServerIsGoneSoonAfterAWriteAndFollowedOnceItRunsAgain) {
   M.Mixer.OnDeviceGone = [&](TMixer*, TMixerDev*) { ++Gone; };
   M.Mixer.OnDeviceFound = [&](TMixer*) { ++Found; };
 
+  // A write's change message may already be queued when the server is
+  // found stopped; it then reaches a device that has failed, as the program
+  // expects (its handler turns the failure into recovery).
+  auto Changes = std::exchange(M.Mixer.OnControlChange, nullptr);
   ASSERT_EQ(kill(Server, SIGSTOP), 0);
   struct TContinue {
     pid_t Pid;
@@ -310,6 +315,7 @@ TEST(PulseHung, AStoppedServerIsGoneSoonAfterAWriteAndFollowedOnceItRunsAgain) {
   ASSERT_TRUE(WaitFor([&] { return Found > 0; }));
   M.Mixer.Scan();
   ASSERT_NE(M.Master(), nullptr);
+  M.Mixer.OnControlChange = std::move(Changes);
   Pactl({"set-sink-volume", "@DEFAULT_SINK@", "65%"});
   EXPECT_TRUE(M.AwaitVolume(65));
 }
