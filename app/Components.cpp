@@ -99,6 +99,8 @@ void TForm_murelMain::CreateComponents() {
   Timer1->OnTimer = [this] { Timer1Timer(); };
   Timer_Wake = new TTimer(this, 250, false);
   Timer_Wake->OnTimer = [this] { Timer_WakeTimer(); };
+  Timer_Release = new TTimer(this, 2000, false);
+  Timer_Release->OnTimer = [this] { Timer_ReleaseTimer(); };
 
   PopupMenu1 = new QMenu(this);
   PopUp_AlwaysShow = PopupMenu1->addAction(tr("常に表示(&V)"));
@@ -119,6 +121,7 @@ void TForm_murelMain::CreateComponents() {
   connect(PopUp_AlwaysShow, &QAction::toggled, this, [this] { Wake(); });
   connect(Popup_Setting, &QAction::triggered, this, [this] { Popup_SettingClick(); });
   connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+  connect(PopupMenu1, &QMenu::aboutToHide, this, [this] { PopupClosed(); });
 
   TaskTrayMini1 = new TTaskTrayMini(this);
   TaskTrayMini1->SetPopupMenuR(PopupMenu1);

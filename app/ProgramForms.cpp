@@ -29,6 +29,7 @@ void TProgramForms::DropClosedDialog() {
   FPanel->SetForms(nullptr, FView.get());
   FSetting.reset();
   malloc_trim(0);
+  FPanel->PopupClosed();
 }
 
 TProgramForms::~TProgramForms() {

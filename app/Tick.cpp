@@ -4,12 +4,17 @@
 // never sleeps; without a source of warps the pointer is polled every 250 ms
 // while it does.
 #include "app/Unit_Main.h"
+#include "dialog/Unit_Setting.h"
 #include "forms/TTimer.h"
 #include "indicator/Unit_VolumeView.h"
 #include "mixer/Mixers.h"
 #include "platform/Platform.h"
+#include "support/WorkingSet.h"
 
 #include <QLabel>
+#include <QMenu>
+
+#include <utility>
 
 void TForm_murelMain::Timer1Timer() {
   if (FClosed) return;
@@ -80,6 +85,22 @@ void TForm_murelMain::Wake() {
 void TForm_murelMain::Timer_WakeTimer() {
   // A warp moves the pointer without a raw event.
   if (!(ReadTickInput() == Quiet.LastInput())) Wake();
+}
+
+void TForm_murelMain::BoundsChanged() {
+  Wake();
+  if (std::exchange(PanelWasOpen, PanelOpen()) && !PanelWasOpen) PopupClosed();
+}
+
+void TForm_murelMain::PopupClosed() {
+  Timer_Release->SetEnabled(false);
+  Timer_Release->SetEnabled(true);
+}
+
+void TForm_murelMain::Timer_ReleaseTimer() {
+  Timer_Release->SetEnabled(false);
+  if (PanelOpen() || PopupMenu1->isVisible() || (Form_Setting && Form_Setting->isVisible())) return;
+  ReleaseDataPages();
 }
 
 void TForm_murelMain::HideModeTick() {

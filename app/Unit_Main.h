@@ -138,6 +138,11 @@ class TForm_murelMain : public TForm {
   // of Timer_Wake finds them instead.
   TTimer* Timer_Wake = nullptr;
   void Wake();
+  // A while after the panel, the menu or the dialog closed, the font and
+  // cache pages their text read are given back (ReleaseDataPages); reopened
+  // meanwhile, the wait starts again.
+  TTimer* Timer_Release = nullptr;
+  void PopupClosed();
   bool Asleep() const { return Quiet.Asleep(); }
 
   // Runs an event handler of the panel: a lost sound device starts the
@@ -163,7 +168,7 @@ class TForm_murelMain : public TForm {
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
-  void BoundsChanged() override { Wake(); }
+  void BoundsChanged() override;
   // The captions are measured, and the exit button styled, before the
   // panel first maps.
   void showEvent(QShowEvent* Event) override;
@@ -183,6 +188,7 @@ class TForm_murelMain : public TForm {
   void HideModeTick();
   void MeterTracking();
   void Timer_WakeTimer();
+  void Timer_ReleaseTimer();
   bool IsCtrlDown() const;
   // The key gate of OnCtrl.
   bool KeyGatePasses() const;
@@ -201,4 +207,5 @@ class TForm_murelMain : public TForm {
   std::unique_ptr<TPanelSkin> FSkin;
   int WheelRemainder = 0;
   bool FClosed = false;
+  bool PanelWasOpen = false;
 };

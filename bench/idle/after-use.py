@@ -13,7 +13,8 @@ the popup of a left click on its icon and the menu of a right click), and
 after 3 s more its resident memory (/proc/PID/smaps_rollup) is read. Murel
 then opens the settings dialog from the menu and closes it with OK, then
 opens it again, opens its folder browser, closes both; its memory is read
-before and 3 s after each. Prints the medians of ROUNDS (3) rounds in MiB
+before and 3 s after each (MUREL_SMAPS_DIR: a copy of
+/proc/PID/smaps at each reading goes there). Prints the medians of ROUNDS (3) rounds in MiB
 and the load average beside them.
 """
 import contextlib
@@ -35,7 +36,11 @@ BROWSE_BUTTON = (182, 172)
 SETTLE = 3
 
 
-def rss_mib(pid):
+def rss_mib(pid, label=None):
+    # MUREL_SMAPS_DIR keeps each reading's whole smaps, to see where it goes.
+    keep = os.environ.get("MUREL_SMAPS_DIR")
+    if keep and label:
+        shutil.copyfile("/proc/%d/smaps" % pid, os.path.join(keep, label.replace(" ", "-")))
     with open("/proc/%d/smaps_rollup" % pid) as f:
         for line in f:
             if line.startswith("Rss:"):
@@ -92,7 +97,7 @@ def murel_round(program):
     desk, proc = started(program)
     figures = {}
     try:
-        figures["idle"] = rss_mib(proc.pid)
+        figures["idle"] = rss_mib(proc.pid, "idle")
         desk.mousemove(0, 0)
         wait_until(desk.panel_shown, 5, "the panel to open")
         time.sleep(0.5)
@@ -104,7 +109,7 @@ def murel_round(program):
         desk.run("xdotool", "key", "Escape")
         wait_until(lambda: desk.popup_menu() is None, 5, "the menu to close")
         time.sleep(SETTLE)
-        figures["after use"] = rss_mib(proc.pid)
+        figures["after use"] = rss_mib(proc.pid, "after use")
 
         def open_dialog():
             click_icon(desk, proc, 1)
@@ -120,7 +125,7 @@ def murel_round(program):
 
         close_dialog(open_dialog())
         time.sleep(SETTLE)
-        figures["after the dialog"] = rss_mib(proc.pid)
+        figures["after the dialog"] = rss_mib(proc.pid, "after the dialog")
         dialog = open_dialog()
         before = mapped_windows(desk, proc.pid)
         desk.mousemove(dialog.x + BROWSE_BUTTON[0], dialog.y + BROWSE_BUTTON[1])
@@ -131,7 +136,7 @@ def murel_round(program):
         wait_until(lambda: not (mapped_windows(desk, proc.pid) - before), 5, "the browser to close")
         close_dialog(dialog)
         time.sleep(SETTLE)
-        figures["after the browser"] = rss_mib(proc.pid)
+        figures["after the browser"] = rss_mib(proc.pid, "after the browser")
     finally:
         close(desk)
     return figures
