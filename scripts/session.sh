@@ -465,7 +465,8 @@ start_tray() {
       fi
       wait_for 20 dbus-send --session --print-reply --dest=org.kde.kded5 /kded \
         org.kde.kded5.loadModule string:statusnotifierwatcher || die "kded5 did not load the watcher"
-      NO_AT_BRIDGE=1 plasmashell --no-respawn >>"$dir/panel.log" 2>&1 &
+      # Without a GPU, Qt Quick draws nothing on Xvfb unless in software.
+      NO_AT_BRIDGE=1 QT_QUICK_BACKEND=software plasmashell --no-respawn >>"$dir/panel.log" 2>&1 &
       echo "plasmashell $!" >>"$dir/pids"
       wait_for 60 sni_host || die "plasmashell did not start (see $dir/panel.log)"
       return ;;

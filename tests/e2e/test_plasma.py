@@ -1,0 +1,89 @@
+"""The tray icon in Plasma's panel on X11: plasmashell shows the program's
+StatusNotifierItem and draws its menu from dbusmenu on a right click; a left
+click asks the program for its own menu."""
+
+import re
+import shutil
+import subprocess
+import time
+import unittest
+
+from murel_e2e import DeskTest, wait_until
+from test_tray import OK_BUTTON
+
+WATCHER = ["org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher"]
+
+
+@unittest.skipUnless(shutil.which("plasmashell"), "plasmashell is not installed")
+class PlasmaX11Test(DeskTest):
+    def start(self):
+        desk = self.desk(dbus=True, tray="plasma", launch=False)
+        proc = desk.launch(wait=False)
+        wait_until(lambda: re.search(r'"org\.kde\.StatusNotifierItem-%d-' % proc.pid,
+                                     desk.run("dbus-send", "--session", "--print-reply",
+                                              "--dest=" + WATCHER[0], WATCHER[1],
+                                              "org.freedesktop.DBus.Properties.Get",
+                                              "string:" + WATCHER[0],
+                                              "string:RegisteredStatusNotifierItems",
+                                              check=False)),
+                   15, "the item registered with the watcher")
+        return desk, proc
+
+    def icon_point(self, desk):
+        """The program's icon in the tray: the blue of its sound waves, the
+        only blue in the right half of the panel at the screen's foot."""
+        image = desk.screenshot()
+        blue = [(x, y) for y in range(image.height - 44, image.height)
+                for x in range(image.width // 2, image.width)
+                if (p := image.pixel(x, y))[2] > p[0] + 80 and p[2] > p[1] + 20]
+        if len(blue) < 10:
+            return None
+        return (sum(x for x, _ in blue) // len(blue) - 4, sum(y for _, y in blue) // len(blue))
+
+    def new_tops(self, desk, before):
+        return [w for w in desk.tree() if w.parent is None and w.id not in before and
+                w.width > 40 and w.height > 40 and desk.is_mapped(w)]
+
+    def tops(self, desk):
+        return {w.id for w in desk.tree() if w.parent is None and desk.is_mapped(w)}
+
+    def test_both_buttons_open_the_menu_its_items_work(self):
+        desk, proc = self.start()
+        icon = wait_until(lambda: self.icon_point(desk), 30, "the icon in Plasma's tray")
+
+        # Right: Plasma draws the menu itself, from dbusmenu.
+        before = self.tops(desk)
+        desk.mousemove(*icon)
+        desk.click(3)
+        wait_until(lambda: self.new_tops(desk, before), 10, "Plasma's menu on a right click")
+        # Its accelerator: 設定(&S) opens the settings dialog.
+        time.sleep(0.5)
+        desk.run("xdotool", "key", "s")
+        dialog = desk.resting_top_level("設定", timeout=10)
+        self.assertIsNotNone(dialog)
+        desk.mousemove(dialog.x + OK_BUTTON[0], dialog.y + OK_BUTTON[1])
+        desk.click(1)
+        wait_until(lambda: not ((d := desk.top_level("設定")) and d.mapped), 5,
+                   "the dialog to close")
+
+        # Left: the program's own menu, at the icon.
+        desk.mousemove(*icon)
+        desk.click(1)
+        menu = wait_until(lambda: (m := desk.popup_menu()) and m.mapped and m, 5,
+                          "the program's menu on a left click")
+        self.assertLess(abs(menu.x - icon[0]) + abs(menu.y + menu.height - icon[1]), 400)
+        desk.run("xdotool", "key", "Escape")
+        wait_until(lambda: desk.popup_menu() is None, 5, "the menu to close")
+
+        # Exit, the last item of Plasma's menu, ends the program.
+        before = self.tops(desk)
+        desk.mousemove(*icon)
+        desk.click(3)
+        wait_until(lambda: self.new_tops(desk, before), 10, "Plasma's menu again")
+        time.sleep(0.5)
+        desk.run("xdotool", "key", "Up", "Return")
+        try:
+            self.assertEqual(proc.wait(10), 0)
+        except subprocess.TimeoutExpired:
+            self.fail("Exit in Plasma's menu did not end the program")
+        self.assertIn("AlwaysShow", desk.read_ini())
