@@ -383,7 +383,12 @@ start_wayland() {
       # root in a container. Never --no-global-shortcuts: it drops the screen
       # edges too.
       cp /usr/bin/kwin_wayland "$wl/kwin_wayland"
-      env -u DISPLAY KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_COMPOSE=Q XDG_RUNTIME_DIR="$wl/runtime" \
+      # QPainter costs the least; KWin takes screenshots only when it draws
+      # with OpenGL (llvmpipe here), which the tests of Plasma's tray need.
+      local compose=Q
+      [ "${tray:-}" = plasma ] && compose=O2
+      env -u DISPLAY KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+        KWIN_COMPOSE=$compose XDG_RUNTIME_DIR="$wl/runtime" \
         "$wl/kwin_wayland" --virtual --no-lockscreen --socket wayland-murel \
         --width "${size%x*}" --height "${size#*x}" >"$dir/kwin.log" 2>&1 &
       echo "kwin_wayland $!" >>"$dir/pids"

@@ -118,6 +118,18 @@ class Image:
         return tuple(self.data[i:i + 3])
 
 
+def plasma_icon_point(image, panel_height=44):
+    """The program's icon in Plasma's tray, or None: the blue of its sound
+    waves, the only blue in the right half of the panel at the screen's
+    foot."""
+    blue = [(x, y) for y in range(image.height - panel_height, image.height)
+            for x in range(image.width // 2, image.width)
+            if (p := image.pixel(x, y))[2] > p[0] + 80 and p[2] > p[1] + 20]
+    if len(blue) < 10:
+        return None
+    return (sum(x for x, _ in blue) // len(blue) - 4, sum(y for _, y in blue) // len(blue))
+
+
 class Desk:
     """A private desktop with the program copied into a folder of its own."""
 

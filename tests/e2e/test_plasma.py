@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from murel_e2e import DeskTest, wait_until
+from murel_e2e import DeskTest, plasma_icon_point, wait_until
 from test_tray import OK_BUTTON
 
 WATCHER = ["org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher"]
@@ -30,15 +30,7 @@ class PlasmaX11Test(DeskTest):
         return desk, proc
 
     def icon_point(self, desk):
-        """The program's icon in the tray: the blue of its sound waves, the
-        only blue in the right half of the panel at the screen's foot."""
-        image = desk.screenshot()
-        blue = [(x, y) for y in range(image.height - 44, image.height)
-                for x in range(image.width // 2, image.width)
-                if (p := image.pixel(x, y))[2] > p[0] + 80 and p[2] > p[1] + 20]
-        if len(blue) < 10:
-            return None
-        return (sum(x for x, _ in blue) // len(blue) - 4, sum(y for _, y in blue) // len(blue))
+        return plasma_icon_point(desk.screenshot())
 
     def new_tops(self, desk, before):
         return [w for w in desk.tree() if w.parent is None and w.id not in before and

@@ -1,0 +1,107 @@
+"""Plasma's tray on KWin's Wayland session: plasmashell shows the program's
+item and draws its menu from dbusmenu on a right click; a left click asks
+the program for its own menu, which it shows on a layer surface."""
+
+import os
+import re
+import shutil
+import subprocess
+import unittest
+
+from murel_e2e import Image, plasma_icon_point, wait_until
+from wayland_desk import WaylandDesk, WaylandTest
+
+KWIN_SCREENSHOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "kwin_screenshot.py")
+MENU_LINE = re.compile(r"menu at (-?\d+),(-?\d+) (\d+)x(\d+)")
+
+
+class PlasmaDesk(WaylandDesk):
+    def __init__(self):
+        super().__init__(compositor="kwin", tray="plasma")
+
+    def screenshot(self):
+        done = subprocess.run(["/usr/bin/python3", KWIN_SCREENSHOT], env=self.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True)
+        return Image(done.stdout)
+
+
+def changed_box(image, before, area):
+    """The box (x, y, width, height) of what changed within area, or None."""
+    x0, y0, width, height = area
+    points = [(x, y) for y in range(y0, y0 + height, 2) for x in range(x0, x0 + width, 2)
+              if image.pixel(x, y) != before.pixel(x, y)]
+    if len(points) < 50:
+        return None
+    xs, ys = [x for x, _ in points], [y for _, y in points]
+    return min(xs), min(ys), max(xs) - min(xs), max(ys) - min(ys)
+
+
+@unittest.skipUnless(shutil.which("plasmashell"), "plasmashell is not installed")
+class PlasmaWaylandTest(WaylandTest):
+    def plasma_menu(self, desk, icon, left=None):
+        """Right-clicks the icon; the box of the menu Plasma draws above it
+        (right of left, where given)."""
+        desk.mousemove(*icon)
+        x0 = max(icon[0] - 200, left or 0)
+        above = (x0, icon[1] - 200, icon[0] + 200 - x0, 180)
+        # What is above the icon once nothing moves there any more (a menu
+        # closed just now may still be on screen).
+        shots = [desk.screenshot()]
+
+        def settled():
+            shots.append(desk.screenshot())
+            return changed_box(shots[-1], shots[-2], above) is None
+        wait_until(settled, 5, "the screen above the icon to settle")
+        before = shots[-1]
+        desk.click(3)
+        return wait_until(lambda: changed_box(desk.screenshot(), before, above), 10,
+                          "Plasma's menu on a right click")
+
+    def test_both_buttons_open_a_menu_whose_items_work(self):
+        desk = PlasmaDesk()
+        self.addCleanup(desk.close)
+        desk.proc = desk.launch()
+        icon = wait_until(lambda: plasma_icon_point(desk.screenshot()), 30,
+                          "the icon in Plasma's tray")
+
+        # A left click: the program's own menu, on a layer surface, at the icon.
+        desk.mousemove(*icon)
+        clear = desk.screenshot()
+        desk.click(1)
+        desk.wait_log(desk.proc, "menu surface at", "the program's own menu on a left click")
+        found = MENU_LINE.search(desk.log()).groups()
+        menu = tuple(int(v) for v in found)
+        self.assertLessEqual(menu[1] + menu[3], desk.layout[1])
+        self.assertLess(abs(menu[0] + menu[2] // 2 - icon[0]), 300)
+        wait_until(lambda: changed_box(desk.screenshot(), clear, menu), 5, "the menu drawn")
+        # A click elsewhere closes it.
+        desk.mousemove(60, 60)
+        desk.click(1)
+        wait_until(lambda: changed_box(desk.screenshot(), clear, menu) is None, 5,
+                   "the menu closed by a click elsewhere")
+
+        # Plasma's menu: 常に表示, 設定, a line, Exit. 設定 opens the dialog,
+        # which KWin places in the middle of the screen.
+        x, y, width, height = self.plasma_menu(desk, icon)
+        before = desk.screenshot()
+        desk.mousemove(x + 40, y + height * 48 // 100)
+        desk.click(1)
+        middle = (desk.layout[0] // 2 - 300, 60, 600, desk.layout[1] - 180)
+        boxes = [None]
+
+        def dialog_drawn():
+            # Once drawn whole: the same box twice.
+            boxes.append(changed_box(desk.screenshot(), before, middle))
+            return boxes[-1] is not None and boxes[-1] == boxes[-2] and boxes[-1]
+        dialog = wait_until(dialog_drawn, 10, "the settings dialog")
+        self.assertGreater(dialog[2] * dialog[3], 250 * 250, dialog)
+
+        # Exit, the last item of Plasma's menu, ends the program.
+        x, y, width, height = self.plasma_menu(desk, icon, left=dialog[0] + dialog[2] + 4)
+        desk.mousemove(x + 40, y + height - 10)
+        desk.click(1)
+        try:
+            self.assertEqual(desk.proc.wait(10), 0)
+        except subprocess.TimeoutExpired:
+            self.fail("Exit in Plasma's menu did not end the program; menu at %s"
+                      % ((x, y, width, height),))
