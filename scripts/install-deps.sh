@@ -34,6 +34,8 @@ RUN=(
 TEST=(
   # the linker the tests ask for, tests, benchmarks and the format check
   lld libgtest-dev libbenchmark-dev clang-format-14
+  # the compiler cache through which the packagers' builds reuse build/'s objects
+  ccache
   # XTest, which bench/panel/meter-latency.py moves the pointer with
   libxtst6
   # fuzzing: Debian's default clang and the sanitizer and libFuzzer runtime

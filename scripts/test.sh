@@ -62,10 +62,22 @@ tests() {
   (cd "$build" && ctest --output-on-failure --no-tests=error "$@" </dev/null)
 }
 
+# The build goes through ccache where it is installed, so that the
+# packagers' builds of the e2e stage (tests/package) find its objects
+# rather than compile the program again. The key holds paths relative to
+# the source root and not the build folder, as tests/package/test_builds.py
+# has it too; the precompiled headers need the sloppiness, and the RPM
+# build's LANG=C the locale left out.
 # (set -e does not reach into a stage's commands: chain them with &&.)
 build_all() {
-  cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=ON -DMUREL_LLD=ON >/dev/null &&
-    cmake --build "$build"
+  local launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=ON -DMUREL_LLD=ON "${launcher[@]}" >/dev/null &&
+    env CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true \
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime,locale \
+      cmake --build "$build"
 }
 
 sanitizer_pid=

@@ -17,6 +17,10 @@ found = []
 
 
 def on_focus(event):
+    # Down presses piled up under load send focus events in a burst, which
+    # reach here before event_quit() ends the loop: one reading is the menu.
+    if found:
+        return
     menu = event.source.get_parent()
     if menu is not None and menu.get_role_name() == "popup menu":
         items = (menu.get_child_at_index(i) for i in range(menu.get_child_count()))

@@ -32,6 +32,23 @@ def scratch(test):
     return path
 
 
+# ccache's settings for a build of a tree whose root is base, as
+# scripts/test.sh builds build/ (keep the two alike): paths in the key
+# relative to base, the build folder and locale left out. A build folder one
+# level below its tree's root then finds the objects of build/ wherever
+# their flags and sources are the same, which is nearly all of them.
+CCACHE_SLOPPINESS = "pch_defines,time_macros,include_file_mtime,include_file_ctime,locale"
+
+
+def cached_build_env(base, env=None):
+    env = dict(os.environ if env is None else env)
+    if shutil.which("ccache"):
+        env.update(CMAKE_C_COMPILER_LAUNCHER="ccache", CMAKE_CXX_COMPILER_LAUNCHER="ccache",
+                   CCACHE_BASEDIR=base, CCACHE_NOHASHDIR="true",
+                   CCACHE_SLOPPINESS=CCACHE_SLOPPINESS)
+    return env
+
+
 def project_version():
     with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
         return re.search(r"project\(murel VERSION (\S+)", f.read()).group(1)
@@ -54,15 +71,15 @@ class WithoutWaylandTest(unittest.TestCase):
 
     def test_builds_without_wayland_and_tests_and_says_so_on_wayland(self):
         tmp = scratch(self)
-        build = os.path.join(tmp, "build")
-        env = dict(os.environ, PKG_CONFIG_LIBDIR=self.hidden_pkgconfig(tmp), PKG_CONFIG_PATH="")
-        # Unoptimised: what is checked is what the build links, and -O0
-        # compiles in a fraction of the time.
+        # Beside build/ (ignored by git as it is), so that the compiler
+        # cache gives this build the objects the two have in common.
+        build = tempfile.mkdtemp(prefix="build-x11-", dir=ROOT)
+        self.addCleanup(shutil.rmtree, build, True)
+        env = cached_build_env(ROOT, dict(os.environ, PKG_CONFIG_LIBDIR=self.hidden_pkgconfig(tmp),
+                                          PKG_CONFIG_PATH=""))
         configure = ["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-DMUREL_WAYLAND=OFF",
-                     "-DBUILD_TESTING=OFF", "-DCMAKE_BUILD_TYPE=None", "-DCMAKE_CXX_FLAGS=-O0", "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+                     "-DBUILD_TESTING=OFF", "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
                      "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"]
-        if shutil.which("ccache"):
-            configure.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
         status, text = run(configure, env=env)
         self.assertEqual(status, 0, text)
         status, text = run(["nice", "-n", "5", "cmake", "--build", build, "--target", "murel"], env=env)
@@ -112,7 +129,7 @@ class RpmTest(unittest.TestCase):
         # --nodeps: the build requirements are Fedora's and openSUSE's
         # names, which Debian's rpm database does not hold.
         status, text = run(["nice", "-n", "5", "rpmbuild", "-bb", "--nodeps", "--load", MACROS,
-                            "--define", "_topdir " + top, RECIPE])
+                            "--define", "_topdir " + top, RECIPE], env=cached_build_env(top))
         self.assertEqual(status, 0, text[-4000:])
         rpms = glob.glob(os.path.join(top, "RPMS", "*", "murel-%s-*.rpm" % version))
         self.assertEqual(len(rpms), 1, rpms)
