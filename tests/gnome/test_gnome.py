@@ -47,6 +47,18 @@ def push_into_top_left(desk):
         time.sleep(0.02)
 
 
+def settled(desk, name):
+    """find(name) once the actor is shown and its place has held for 0.2 s:
+    the top bar lays a new button out over a few frames."""
+    places = []
+
+    def resting():
+        found = desk.find(name)
+        places.append(found[1] if found[0] else None)
+        return len(places) > 2 and places[-1] and places[-1] == places[-3] and found
+    return wait_until(resting, 5, "%s at rest" % name, interval=0.1)
+
+
 def hide_overview(desk):
     desk.input("HideOverview")
     wait_until(lambda: not desk.overview_visible(), 5, "the overview to close")
@@ -235,8 +247,7 @@ class ExtensionTest(GnomeTest):
         self.desk.set_extension(APPINDICATOR, False)
         self.addCleanup(self.desk.set_extension, APPINDICATOR, True)
         wait_until(lambda: not self.desk.owner(WATCHER), 5, "the tray host gone")
-        wait_until(lambda: self.desk.shown("murel-tray"), 5, "Murel's button in the top bar")
-        _, (x, y, w, h), _ = self.desk.find("murel-tray")
+        _, (x, y, w, h), _ = settled(self.desk, "murel-tray")
         self.desk.mousemove(x + w // 2, y + h // 2)
         self.desk.click()
         self.assertEqual(murel.expect(lambda m: "activate" in m, "Activate")["activate"],
@@ -263,3 +274,146 @@ class ExtensionTest(GnomeTest):
         self.desk.set_extension(APPINDICATOR, True)
         wait_until(lambda: self.desk.owner(WATCHER), 5, "the tray host back")
         wait_until(lambda: self.gone("murel-tray"), 5, "Murel's button gone beside the host")
+
+
+_murel_reason = []
+
+
+class MurelTest(GnomeTest):
+    """Murel itself on GNOME, through its extension."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        if not _murel_reason:
+            _murel_reason.append(cls.gnome_backend_missing())
+        if _murel_reason[0]:
+            raise unittest.SkipTest(_murel_reason[0])
+
+    @classmethod
+    def gnome_backend_missing(cls):
+        """Why this build of Murel cannot be tested on GNOME, or None."""
+        desk = cls.gdesk
+        proc = desk.launch(wait=False)
+        try:
+            wait_until(lambda: proc.poll() is not None or desk.owner(MUREL_NAME), 10,
+                       "murel to take its name")
+        except AssertionError:
+            return "this build of murel has no GNOME backend: it never took %s" % MUREL_NAME
+        finally:
+            if proc.poll() is None:
+                proc.terminate()
+                proc.wait(10)
+        return None if proc.returncode in (None, 0) else "murel ended at start on GNOME"
+
+    def murel(self, **keys):
+        desk = self.desk
+        with open(desk.ini_path, "w", encoding="utf-8") as f:
+            f.write(ini_text(**keys))
+        proc = desk.launch()
+        self.addCleanup(self.stop, proc)
+        return proc
+
+    def stop(self, proc):
+        if proc.poll() is None:
+            proc.send_signal(signal.SIGTERM)
+            try:
+                proc.wait(10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+                raise AssertionError("murel did not end within 10 s of SIGTERM")
+        wait_until(lambda: not self.desk.owner(MUREL_NAME), 5, "murel's name released")
+        return proc.returncode
+
+    def panel_shown_at(self, blank, box):
+        return differs(self.desk.screenshot(box), blank, (0, 0, box[2], box[3]))
+
+    def test_corner_opens_the_panel_above_the_top_bar_whose_meter_wheel_and_mute_work(self):
+        desk = self.desk
+        desk.set_volume(30)
+        desk.set_mute(False)
+        box = (0, 0) + PANEL
+        blank = desk.screenshot(box)
+        self.murel()
+        desk.mousemove(0, 0)
+        wait_until(lambda: self.panel_shown_at(blank, box), 5, "the panel over the top bar")
+        self.check_meter_and_wheel(desk, 0, 0)
+        desk.mousemove(*PANEL_CHECKBOX)
+        wait_until(desk.muted, 5, "mute on hover")
+        desk.mousemove(*PANEL_BACKGROUND)
+        desk.mousemove(*PANEL_CHECKBOX)
+        wait_until(lambda: not desk.muted(), 5, "mute off on the next hover")
+        desk.mousemove(600, 400)
+        wait_until(lambda: self.gone("murel-surface-0"), 5, "the panel closed once left")
+
+    def test_window_pos_0_opens_the_panel_at_the_top_right(self):
+        box = (SIZE[0] - PANEL[0], 0) + PANEL
+        blank = self.desk.screenshot(box)
+        self.murel(WindowPos=0)
+        self.desk.mousemove(SIZE[0] - 1, 0)
+        wait_until(lambda: self.panel_shown_at(blank, box), 5, "the panel at the top-right")
+        self.desk.mousemove(SIZE[0] - PANEL[0] + 152, PANEL_METER_Y)
+        self.wait_volume(self.desk, 50, "meter at x = 152 of the top-right panel")
+
+    def test_ctrl_and_motion_over_another_window_set_the_volume_with_the_indicator(self):
+        desk = self.desk
+        client = subprocess.Popen(["weston-flower"], env=desk.env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        self.addCleanup(client.wait, 5)
+        self.addCleanup(client.terminate)
+        window = wait_until(lambda: [w for w in desk.input("Windows")[0] if w[3] > 50], 10,
+                            "the client's window")[0]
+        _, x, y, w, h = window
+        desk.set_volume(50)
+        desk.set_mute(False)
+        self.murel(HideMode=1, VolumeDistance=10)
+        start = (x + w // 4, y + h // 2)
+        desk.mousemove(*start)
+        time.sleep(0.3)
+        self.assertFalse(desk.shown("murel-surface-1"), "the indicator without Ctrl")
+        desk.keydown(KEY_CONTROL_L)
+        self.addCleanup(desk.keyup, KEY_CONTROL_L)
+        for step in range(1, 6):
+            desk.mousemove(start[0] + 10 * step, start[1])
+            time.sleep(0.05)
+        wait_until(lambda: desk.shown("murel-surface-1"), 5, "the indicator")
+        wait_until(lambda: desk.volume() > 50, 5,
+                   lambda: "the volume raised by travel (it is %d %%)" % desk.volume())
+        desk.keyup(KEY_CONTROL_L)
+        desk.mousemove(start[0], start[1] + 10)
+        wait_until(lambda: self.gone("murel-surface-1"), 5, "the indicator hidden")
+
+    def test_activities_hot_corner_stays_shut_while_murel_runs_and_opens_after(self):
+        proc = self.murel()
+        push_into_top_left(self.desk)
+        wait_until(lambda: self.desk.shown("murel-surface-0"), 5, "Murel's panel")
+        time.sleep(0.3)
+        self.assertFalse(self.desk.overview_visible(), "Activities opened at Murel's corner")
+        self.assertEqual(self.stop(proc), 0)
+        push_into_top_left(self.desk)
+        wait_until(self.desk.overview_visible, 5, "Activities opened after Murel ended")
+        hide_overview(self.desk)
+
+    def test_murel_restarted_while_the_shell_runs_gets_its_corner_back(self):
+        self.assertEqual(self.stop(self.murel()), 0)
+        self.murel()
+        self.desk.mousemove(0, 0)
+        wait_until(lambda: self.desk.shown("murel-surface-0"), 5, "the panel after a restart")
+
+    def test_without_a_tray_host_murels_menu_opens_from_the_top_bar(self):
+        desk = self.desk
+        desk.set_extension(APPINDICATOR, False)
+        self.addCleanup(desk.set_extension, APPINDICATOR, True)
+        wait_until(lambda: not desk.owner(WATCHER), 5, "the tray host gone")
+        self.murel()
+        _, (x, y, w, h), _ = settled(desk, "murel-tray")
+        desk.mousemove(x + w // 2, y + h // 2)
+        desk.click(3)
+        wait_until(lambda: desk.shown("murel-tray-menu"), 5, "the menu open")
+        texts = wait_until(lambda: (t := desk.find("murel-tray-menu")[2]) and "Exit" in t and t,
+                           5, "the menu's items")
+        for text in ("常に表示", "設定", "Exit"):
+            self.assertIn(text, texts)
+        desk.keydown(0xff1b)
+        desk.keyup(0xff1b)

@@ -27,6 +27,8 @@ const SURFACE_IDS = 2;
 
 // Once in the shell's life, however often the extension is enabled.
 let loggedHotCorner = false;
+// Whether the shell has sent smooth scrolling, which comes with every step.
+let smoothSeen = false;
 
 /**
  * @param {object} shell the shell's modules: Clutter, Cogl, Gio, GLib, GObject,
@@ -107,9 +109,12 @@ function createMurelShell(shell, dir) {
                 'button-press-event': event => this._button(event, true),
                 'button-release-event': event => this._button(event, false),
                 'scroll-event': event => {
-                    // A notch comes both as itself and as emulated smooth
-                    // scrolling: counted once.
-                    if (isEmulated(event))
+                    // Mutter sends a notch both as smooth scrolling and as
+                    // a step, neither marked emulated in 43: once smooth
+                    // scrolling has come, the steps are left out.
+                    const smooth = event.get_scroll_direction() === Clutter.ScrollDirection.SMOOTH;
+                    smoothSeen ||= smooth;
+                    if (isEmulated(event) || (smoothSeen && !smooth))
                         return Clutter.EVENT_STOP;
                     const [dx, dy] = wheelDelta(event);
                     if (dx || dy)
@@ -375,16 +380,12 @@ function createMurelShell(shell, dir) {
                 });
         }
 
+        // A property's getter cannot wait for the bus: it answers the owner
+        // known now. No value is an error for the caller.
         _onGetProperty(_conn, sender, _path, _iface, name) {
-            // A property's getter cannot wait for the bus: it answers the
-            // owner known now.
-            if (sender === null || sender !== this.owner) {
-                throw new GLib.Error(Gio.DBusError, Gio.DBusError.ACCESS_DENIED,
-                    `only the owner of ${MUREL_NAME} is answered`);
-            }
-            if (name === 'Version')
-                return new GLib.Variant('u', SHELL_VERSION);
-            return null;
+            if (sender === null || sender !== this.owner || name !== 'Version')
+                return null;
+            return new GLib.Variant('u', SHELL_VERSION);
         }
 
         _onCall(_conn, sender, _path, _iface, method, parameters, invocation) {
