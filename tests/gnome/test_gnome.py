@@ -187,6 +187,9 @@ class ExtensionTest(GnomeTest):
         push_into_top_left(self.desk)
         wait_until(self.desk.overview_visible, 5, "Activities opened once Murel is gone")
         hide_overview(self.desk)
+        with open(os.path.join(self.desk.session, "gnome-shell.log"), encoding="utf-8") as f:
+            self.assertEqual(f.read().count("Activities hot corner is kept from opening"), 1,
+                             "logged once")
 
     def test_pointer_reports_while_the_modifiers_are_held_and_once_after(self):
         murel = self.fake()
