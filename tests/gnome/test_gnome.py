@@ -261,7 +261,7 @@ class ExtensionTest(GnomeTest):
         texts = self.desk.find("murel-tray-menu")[2]
         for text in ("常に表示", "設定", "Exit", "\u2713"):
             self.assertIn(text, texts)
-        _, (x, y, w, h), _ = self.desk.find("murel-tray-item-1")
+        _, (x, y, w, h), _ = settled(self.desk, "murel-tray-item-1")
         self.desk.mousemove(x + w // 2, y + h // 2)
         self.desk.click()
         self.assertEqual(murel.expect(lambda m: "event" in m, "the menu's event")["event"], 1)
@@ -270,7 +270,8 @@ class ExtensionTest(GnomeTest):
         self.desk.mousemove(x + w // 2, y + h // 2)
         self.desk.click(3)
         wait_until(lambda: self.desk.shown("murel-tray-item-4"), 5, "the menu open again")
-        self.assertNotIn("\u2713", self.desk.find("murel-tray-menu")[2], "still checked")
+        wait_until(lambda: "\u2713" not in self.desk.find("murel-tray-menu")[2], 5,
+                   "the check mark gone")
         self.desk.keydown(0xff1b)
         self.desk.keyup(0xff1b)
 

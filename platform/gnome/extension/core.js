@@ -179,6 +179,7 @@ function createMurelShell(shell, dir) {
             this._owner = owner;
             this._conn = Gio.DBus.session;
             this._cancel = new Gio.Cancellable();
+            this._revision = null;
             this.button = new PanelMenu.Button(0.0, 'Murel', false);
             this.button.name = 'murel-tray';
             this.button.menu.actor.name = 'murel-tray-menu';
@@ -226,10 +227,15 @@ function createMurelShell(shell, dir) {
                 });
         }
 
+        // Built again only when the layout's revision moved: an item being
+        // clicked is not replaced under the pointer.
         _refresh() {
             this._call(MENU_PATH, MENU_IFACE, 'GetLayout',
                 new GLib.Variant('(iias)', [0, -1, []]), value => {
-                    const [, layout] = value.deepUnpack();
+                    const [revision, layout] = value.deepUnpack();
+                    if (revision === this._revision)
+                        return;
+                    this._revision = revision;
                     this._build(layout);
                 });
         }
