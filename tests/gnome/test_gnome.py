@@ -64,12 +64,10 @@ def hide_overview(desk):
     wait_until(lambda: not desk.overview_visible(), 5, "the overview to close")
 
 
+@unittest.skipIf(missing(), missing())
 class GnomeTest(DeskTest):
     @classmethod
     def setUpClass(cls):
-        reason = missing()
-        if reason:
-            raise unittest.SkipTest(reason)
         cls.gdesk = shared_desk()
 
     def setUp(self):
