@@ -242,13 +242,6 @@ class FakeMurel:
         """The arguments of the next signal name."""
         return self.expect(lambda m: m.get("signal") == name, "signal %s" % name, timeout)["args"]
 
-    def drain(self):
-        while True:
-            try:
-                self.lines.get_nowait()
-            except queue.Empty:
-                return
-
 
 class CallError(AssertionError):
     def __init__(self, name):
