@@ -85,6 +85,12 @@ class GnomeDesk(Desk):
         except GLib.Error:
             return None
 
+    def owner_pid(self, name):
+        try:
+            return self.call_bus("GetConnectionUnixProcessID", "(s)", (name,))[0]
+        except GLib.Error:
+            return None
+
     def input(self, method, signature=None, args=None):
         return self.call("org.murel.TestInput", "/org/murel/TestInput", "org.murel.TestInput",
                          method, signature, args)

@@ -296,17 +296,25 @@ class MurelTest(GnomeTest):
     def gnome_backend_missing(cls):
         """Why this build of Murel cannot be tested on GNOME, or None."""
         desk = cls.gdesk
+        wait_until(lambda: not desk.owner(MUREL_NAME), 5, "the stand-ins gone")
         proc = desk.launch(wait=False)
         try:
-            wait_until(lambda: proc.poll() is not None or desk.owner(MUREL_NAME), 10,
-                       "murel to take its name")
+            wait_until(lambda: proc.poll() is not None or desk.owner_pid(MUREL_NAME) == proc.pid,
+                       10, "murel to take its name")
+            if proc.poll() is None:
+                desk.wait_for_murel(proc)
         except AssertionError:
-            return "this build of murel has no GNOME backend: it never took %s" % MUREL_NAME
+            if proc.poll() is None and not desk.owner(MUREL_NAME):
+                return "this build of murel has no GNOME backend: it never took %s" % MUREL_NAME
+            raise
         finally:
             if proc.poll() is None:
                 proc.terminate()
                 proc.wait(10)
-        return None if proc.returncode in (None, 0) else "murel ended at start on GNOME"
+        if proc.returncode != 0:
+            raise AssertionError("murel ended with status %d on GNOME:\n%s"
+                                 % (proc.returncode, desk.log(proc)))
+        return None
 
     def murel(self, **keys):
         desk = self.desk
@@ -344,19 +352,31 @@ class MurelTest(GnomeTest):
         desk.mousemove(*PANEL_CHECKBOX)
         wait_until(desk.muted, 5, "mute on hover")
         desk.mousemove(*PANEL_BACKGROUND)
+        time.sleep(0.1)  # off the check box for longer than the panel's tick
         desk.mousemove(*PANEL_CHECKBOX)
         wait_until(lambda: not desk.muted(), 5, "mute off on the next hover")
         desk.mousemove(600, 400)
         wait_until(lambda: self.gone("murel-surface-0"), 5, "the panel closed once left")
 
-    def test_window_pos_0_opens_the_panel_at_the_top_right(self):
+    def open_top_right(self):
         box = (SIZE[0] - PANEL[0], 0) + PANEL
         blank = self.desk.screenshot(box)
         self.murel(WindowPos=0)
         self.desk.mousemove(SIZE[0] - 1, 0)
         wait_until(lambda: self.panel_shown_at(blank, box), 5, "the panel at the top-right")
-        self.desk.mousemove(SIZE[0] - PANEL[0] + 152, PANEL_METER_Y)
-        self.wait_volume(self.desk, 50, "meter at x = 152 of the top-right panel")
+
+    def test_window_pos_0_opens_the_panel_at_the_top_right(self):
+        self.open_top_right()
+
+    # The extension reports PointerMotion(0, 152, 52) there (dbus-monitor
+    # shows it), yet Murel sets 79 %: its GNOME backend maps the top-right
+    # panel's pointer elsewhere.
+    def test_the_top_right_panels_meter_sets_the_volume(self):
+        self.open_top_right()
+        # At the top-right the meter stands towards the screen's centre, from
+        # x = 25 (72 at the top-left), 160 pixels wide: its middle is at 105.
+        self.desk.mousemove(SIZE[0] - PANEL[0] + 105, PANEL_METER_Y)
+        self.wait_volume(self.desk, 50, "meter at x = 105 of the top-right panel")
 
     def test_ctrl_and_motion_over_another_window_set_the_volume_with_the_indicator(self):
         desk = self.desk
@@ -415,7 +435,8 @@ class MurelTest(GnomeTest):
         wait_until(lambda: desk.shown("murel-tray-menu"), 5, "the menu open")
         texts = wait_until(lambda: (t := desk.find("murel-tray-menu")[2]) and "Exit" in t and t,
                            5, "the menu's items")
-        for text in ("常に表示", "設定", "Exit"):
-            self.assertIn(text, texts)
+        # The labels as Murel gives them, their mnemonics shown as "(V)".
+        self.assertEqual([t.split("(")[0] for t in texts if t != "\u2713"],
+                         ["常に表示", "設定", "Exit"])
         desk.keydown(0xff1b)
         desk.keyup(0xff1b)
