@@ -177,7 +177,7 @@ void TGnomePlatform::Call(const QString& Method, const QList<QVariant>& Args,
         if (Sent != Generation) return;
         const QDBusMessage Reply = Call->reply();
         if (Reply.type() == QDBusMessage::ErrorMessage)
-          qCWarning(lcInput).noquote() << "Murel's GNOME Shell extension refused" << Method
+          qCWarning(lcInput).noquote() << "Murel's GNOME Shell extension failed" << Method
                                        << Reply.errorName() << Reply.errorMessage();
         if (Done) Done(Reply);
       });
