@@ -13,6 +13,7 @@
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -131,9 +132,15 @@ TGnomePlatform::TGnomePlatform(QDBusConnection Bus)
                      const QDBusPendingReply<QString> Reply = *Call;
                      if (!*Changed && Reply.isValid()) ShellOwner(Reply.value());
                    });
-  // The extension answers only the owner of Murel's name.
+  // The extension answers only the owner of Murel's name, taken once the
+  // event loop runs: whoever sees the name may then count on the program
+  // being up (its signal handlers among it).
+  QTimer::singleShot(0, Side.get(), [this] { RequestName(); });
+}
+
+void TGnomePlatform::RequestName() {
   auto* Request = new QDBusPendingCallWatcher(
-      this->Bus.asyncCall(DaemonCall(QStringLiteral("RequestName"), {OwnService, 4u})), Side.get());
+      Bus.asyncCall(DaemonCall(QStringLiteral("RequestName"), {OwnService, 4u})), Side.get());
   QObject::connect(Request, &QDBusPendingCallWatcher::finished, Side.get(),
                    [this](QDBusPendingCallWatcher* Call) {
                      Call->deleteLater();

@@ -64,6 +64,7 @@ class TGnomePlatform : public TQtPlatform {
   void SurfaceChanged();
   void AddSurface(TGnomeSurface* Surface);
   void RemoveSurface(TGnomeSurface* Surface);
+  void RequestName();
   void ShellOwner(const QString& Owner);
   void ShellGone();
   void NameOwned(bool Owned);

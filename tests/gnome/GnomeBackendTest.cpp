@@ -360,6 +360,7 @@ TEST_F(GnomeBackend, HotSpotOpensAsTheCornerDoes) {
   ASSERT_TRUE(Eventually([&] { return Cursor() == QPoint(700, 500); }));
   EXPECT_EQ(PointerWatch(), std::make_pair(0u, 0u));
 
+  Woken = 0;
   Shell->Emit("HotSpotEntered");
   ASSERT_TRUE(Eventually([&] { return Woken > 0; }));
   EXPECT_EQ(Cursor(), QPoint(0, 0));
