@@ -368,9 +368,6 @@ class MurelTest(GnomeTest):
     def test_window_pos_0_opens_the_panel_at_the_top_right(self):
         self.open_top_right()
 
-    # The extension reports PointerMotion(0, 152, 52) there (dbus-monitor
-    # shows it), yet Murel sets 79 %: its GNOME backend maps the top-right
-    # panel's pointer elsewhere.
     def test_the_top_right_panels_meter_sets_the_volume(self):
         self.open_top_right()
         # At the top-right the meter stands towards the screen's centre, from
