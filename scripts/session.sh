@@ -493,7 +493,7 @@ start_gnome() {
 
 # runtime_started DIR: NAME PID of each process whose environment names the
 # session's runtime folder: what the shell started outside its bus.
-runtime_started() { environ_names "XDG_RUNTIME_DIR=$1/runtime"; }
+runtime_started() { environ_names "XDG_RUNTIME_DIR=$(ere "$1/runtime")"; }
 
 # unmount_runtime DIR: the FUSE folders (gvfs, the document portal) that
 # services mounted in the session's runtime folder, deepest first.
@@ -619,18 +619,24 @@ stop() {
 
 # bus_started DIR: NAME PID of each process the session's bus started on
 # its own, which carries the bus's address.
+# The bus appends its guid to the address it hands them
+# ("unix:path=...,guid=...").
 bus_started() {
-  environ_names "DBUS_STARTER_ADDRESS=$(bus_address "$1")" \
-    "DBUS_STARTER_ADDRESS=unix:path=$1/runtime/system-bus"
+  environ_names "DBUS_STARTER_ADDRESS=$(ere "$(bus_address "$1")")(,.*)?" \
+    "DBUS_STARTER_ADDRESS=$(ere "unix:path=$1/runtime/system-bus")(,.*)?"
 }
 
-# environ_names ENTRY...: NAME PID of each process, but this script and
-# its parent, whose environment holds one of the ENTRYs (one grep reads
-# them all: a process each would take seconds on a busy machine).
+# ere TEXT: TEXT as an extended regular expression that matches it alone.
+ere() { printf '%s' "$1" | sed 's/[][\.^$*+?(){}|]/\\&/g'; }
+
+# environ_names ERE...: NAME PID of each process, but this script and its
+# parent, whose environment has an entry that one of the EREs matches whole
+# (one grep reads them all: a process each would take seconds on a busy
+# machine).
 environ_names() {
   local file pid patterns=()
   for file in "$@"; do patterns+=(-e "$file"); done
-  for file in $(grep -lszxF "${patterns[@]}" /proc/[0-9]*/environ); do
+  for file in $(grep -lszxE "${patterns[@]}" /proc/[0-9]*/environ); do
     pid=${file#/proc/}; pid=${pid%/environ}
     [ "$pid" != $$ ] && [ "$pid" != "$PPID" ] || continue
     echo "$(cat "/proc/$pid/comm" 2>/dev/null) $pid"
