@@ -49,9 +49,11 @@ TCommandLine HandleCommandLine(int argc, char** argv) {
   const QCommandLineOption ReadDevices(
       QStringLiteral("read-input-devices"),
       QStringLiteral("Hidden mode on Wayland: read the keyboards and mice directly, since "
-                     "the desktop shows them to no program. This needs membership of the "
-                     "group \"input\", which lets every program you run read every key "
-                     "typed, passwords included. Not needed on X11."));
+                     "the desktop shows them to no program. On GNOME, where Murel's shell "
+                     "extension reports the pointer and Ctrl, Shift and Alt, this is needed "
+                     "only for the arrow keys and M. This needs membership of the group "
+                     "\"input\", which lets every program you run read every key typed, "
+                     "passwords included. Not needed on X11."));
   const QCommandLineOption Replay(
       QStringLiteral("replay-input"),
       QStringLiteral("Hidden mode on Wayland: play back a recording of the input devices "

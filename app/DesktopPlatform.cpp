@@ -1,12 +1,14 @@
 #include "app/DesktopPlatform.h"
 
 #include "platform/QtPlatform.h"
+#include "platform/gnome/GnomePlatform.h"
 #include "platform/x11/X11Platform.h"
 #include "support/Log.h"
 #include "support/ProgramPath.h"
 
 #include <QGuiApplication>
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -58,13 +60,36 @@ std::unique_ptr<TPlatform> LoadWaylandPlatform() {
 }
 #endif
 
+// On GNOME the corner, the panel and hidden mode's pointer come from Murel's
+// shell extension, on Wayland and on X11 alike (on X11 a window of ours
+// would sit below the top bar). Asked once, before any form exists, since
+// the answer decides what every form is shown on: the bus daemon answers
+// from its own table, whatever state the shell is in. Once chosen, the
+// backend follows the extension leaving and coming back.
+std::unique_ptr<TPlatform> ChooseGnomePlatform() {
+  if (!TGnomePlatform::IsGnomeSession()) return nullptr;
+  QDBusConnection Bus = QDBusConnection::sessionBus();
+  if (TGnomePlatform::ShellPresent(Bus)) return std::make_unique<TGnomePlatform>(Bus);
+  const bool Wayland = QGuiApplication::platformName() == QLatin1String("wayland");
+  qCWarning(lcInput).noquote()
+      << "Murel's GNOME Shell extension is not running: without it the screen corner and the "
+         "panel cannot appear above GNOME's top bar. Enable it with `gnome-extensions enable "
+         "murel@murel.org`,"
+      << (Wayland ? "then log out and in again." : "then start Murel again.");
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<TPlatform> MakeDesktopPlatform() {
   const QString Name = QGuiApplication::platformName();
-  std::unique_ptr<TPlatform> Made;
+  std::unique_ptr<TPlatform> Made = ChooseGnomePlatform();
+  const bool MissingExtension = !Made && TGnomePlatform::IsGnomeSession();
+  if (Made) return Made;
   if (Name == QLatin1String("wayland")) Made = LoadWaylandPlatform();
   if (Name == QLatin1String("xcb")) Made = TX11Platform::Create();
   if (!Made) Made = std::make_unique<TQtPlatform>();
+  if (MissingExtension)
+    Made->SetTrayNote(QStringLiteral("gnome-extensions enable murel@murel.org"));
   return Made;
 }

@@ -125,7 +125,7 @@ void TForm_murelMain::FormCreate() {
   PanelWidth = Image_BG->width();
   PanelHeight = Image_BG->height();
   // 11
-  TaskTrayMini1->SetIcon(IconAdd, ProgramIcon(), TrayTip);
+  TaskTrayMini1->SetIcon(IconAdd, ProgramIcon(), ProgramTrayTip());
   // 12: the display as a change notification would draw it.
   RunHandler([this] { NudgeMasterVolume(); });
   // 13

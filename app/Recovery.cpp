@@ -12,6 +12,7 @@
 #include "app/BuiltinLook.h"
 #include "forms/TTimer.h"
 #include "mixer/Mixers.h"
+#include "platform/Platform.h"
 #include "support/Log.h"
 #include "tray/TaskTrayMini.h"
 
@@ -40,6 +41,11 @@ bool MasterAnswers(TMixer* Mixer) {
 
 QString NoDeviceTrayTip() {
   return QCoreApplication::translate("TForm_murelMain", "Murel: サウンドデバイスがありません");
+}
+
+QString ProgramTrayTip() {
+  const QString& Note = Platform().TrayNote();
+  return Note.isEmpty() ? TrayTip : TrayTip + QStringLiteral(": ") + Note;
 }
 
 int NextRecoverDelay(int Delay) { return std::min(Delay * 2, LongestDelay); }
@@ -108,7 +114,7 @@ void TRecovery::Timer_RecoverTimer() {
   RecoverDelay = 0;
   if (std::exchange(Announced, false)) {
     qCInfo(lcMixer) << "sound device found:" << Mixer1->CurrentDev()->Name.c_str();
-    TaskTrayMini1->SetIcon(IconModify, ProgramIcon(), TrayTip);
+    TaskTrayMini1->SetIcon(IconModify, ProgramIcon(), ProgramTrayTip());
   }
   OnFound();
 }

@@ -17,6 +17,9 @@ class TTimer;
 // The tray icon's tip, and the tip while there is no sound device.
 inline const QString TrayTip = QStringLiteral("Murel");
 QString NoDeviceTrayTip();
+// The tip with what the desktop asks of the user first, if anything (the
+// platform's note).
+QString ProgramTrayTip();
 
 // Milliseconds before the next scan after one that found nothing.
 int NextRecoverDelay(int Delay);

@@ -26,6 +26,10 @@ void TForm_murelMain::Timer1Timer() {
     }
   };
   Quiet.TickStarted(Platform().GetTickCount());
+  // A change of the settings wakes the tick, which passes it on here.
+  Platform().WatchHiddenMode(Settings.HideMode ? std::optional<THiddenKeys>(THiddenKeys{
+                                                     Settings.UseShift, Settings.UseAlt})
+                                               : std::nullopt);
   if (Settings.HideMode) Step(&TForm_murelMain::HideModeTick);
   Step(&TForm_murelMain::MeterTracking);
   FDock->CornerStep();

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <bitset>
 #include <cstdint>
@@ -20,7 +21,6 @@
 #include <vector>
 
 class QMenu;
-class QString;
 class QWidget;
 
 // Virtual-key codes, kept as our own key identifiers.
@@ -44,6 +44,13 @@ struct TPointerState {
 };
 
 using TKeySet = std::bitset<256>;
+
+// The keys that start hidden mode, Ctrl and as configured these.
+struct THiddenKeys {
+  bool Shift = false;
+  bool Alt = false;
+  bool operator==(const THiddenKeys&) const = default;
+};
 
 // Shows a form where the toolkit cannot place a top-level window itself:
 // on Wayland only a layer surface can sit in a screen corner above every
@@ -115,6 +122,15 @@ class TPlatform {
   // keeps one for itself; none lets it go.
   virtual void HoldCorner(std::optional<QPoint> HotSpot) { (void)HotSpot; }
 
+  // Hidden mode is on with Keys, or off. Where the desktop reports the
+  // pointer only when asked, it is asked to while those keys are held.
+  virtual void WatchHiddenMode(std::optional<THiddenKeys> Keys) { (void)Keys; }
+
+  // A few words the tray's tip adds where the desktop needs a step of the
+  // user's first; empty elsewhere.
+  const QString& TrayNote() const { return FTrayNote; }
+  void SetTrayNote(const QString& Note) { FTrayNote = Note; }
+
   // Hidden mode's view of the pointer: where it has travelled to, and where
   // the indicator's bottom centre goes (none: above the start of the travel).
   // Where programs see the cursor, both are the cursor's place.
@@ -145,6 +161,7 @@ class TPlatform {
   const TPointerState& Pointer();
   TPointerState PointerSnapshot;
   TKeySet KeySnapshot;
+  QString FTrayNote;
   bool HavePointer = false;
   bool HaveKeys = false;
   int FPointerQueries = 0;

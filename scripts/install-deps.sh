@@ -58,14 +58,17 @@ TEST=(
 
 # KDE Plasma on X11 and Wayland, XWayland under sway, and the bars of stock
 # sway; KWin's fake-input protocol for the tests' pointer, wtype for their
-# keys. Installed without the packages they only recommend (Plasma's are 300
+# keys; headless GNOME Shell with its settings' schemas, the appindicator
+# extension as its StatusNotifierItem host and gjs for the extension's own
+# test. Installed without the packages they only recommend (Plasma's are 300
 # more).
 LEAN=()
 case ${1:-test} in
   run) PACKAGES=("${RUN[@]}") ;;
   test)
     LEAN=(kwin-x11 kwin-wayland plasma-workspace plasma-desktop plasma-wayland-protocols xwayland
-      waybar wtype)
+      waybar wtype gnome-shell gnome-shell-extension-appindicator gnome-settings-daemon-common
+      gsettings-desktop-schemas dbus-x11 gjs)
     PACKAGES=("${RUN[@]}" "${TEST[@]}" "${LEAN[@]}")
     ;;
   *) echo "usage: scripts/install-deps.sh [run|test]" >&2; exit 2 ;;

@@ -6,7 +6,8 @@
 # The system layout of `cmake --install` (component "system": /usr/bin,
 # the Wayland module in /usr/lib/murel, /usr/share/murel, the desktop entry
 # and its autostart copy in /etc/xdg/autostart, the icon, AppStream
-# metadata, the manual page), stripped, with the Debian files lintian asks
+# metadata, the manual page, the GNOME Shell extension in
+# /usr/share/gnome-shell/extensions), stripped, with the Debian files lintian asks
 # for (the copyright from packaging/debian/), put together by dpkg-deb.
 # dpkg-shlibdeps works out the library dependencies; those opened at run
 # time are named here.
@@ -25,7 +26,7 @@ done
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build "$build" --target murel murel_manpage
+cmake --build "$build" --target murel murel_manpage murel_gnome_extension
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
 mkdir -p "$out"

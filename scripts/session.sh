@@ -8,6 +8,7 @@
 #                        [--dbus] [--a11y] [--tray trayer|xfce|lxqt|plasma|swaybar|waybar|none]
 #                        [--wayland sway|weston|kwin] [--bar] [--scale N] [--xwayland]
 #                        [--kwin-x11] [--kwin-wayland] [--plasma]
+#                        [--gnome [--gnome-extensions DIR] [--tray appindicator|none]]
 #                                                       start, write DIR/env
 #                                   (--a11y: a session bus and the accessibility
 #                                    bus, so that tools can read the program's widgets)
@@ -40,6 +41,20 @@
 # StatusNotifierItems. The daemons the bus starts on its own (kded5,
 # kglobalaccel5, ...) carry its address in DBUS_STARTER_ADDRESS: stop ends
 # them by that.
+#
+# GNOME: --gnome is headless gnome-shell on a Wayland display of its own,
+# with a session bus and a second private bus as its system bus (it asks
+# logind there and ends without one), its settings in a key file of the
+# session. Murel's extension (DIR/murel@murel.org, from the build folder:
+# build/gnome-shell/extensions unless --gnome-extensions names another) and
+# the tests' input extension (tests/gnome/input) are installed and enabled
+# before the shell starts, as the shell finds extensions only then, and so is
+# the appindicator extension, the StatusNotifierItem host, unless --tray none.
+# Ready once the input extension answers, the overview closed. Whoever owns
+# org.gnome.Screenshot on the session's bus may take screenshots. The
+# services the shell starts (gvfsd & co.) carry the session's runtime folder
+# in their environment: stop ends them by that and unmounts their FUSE
+# folders.
 #
 # On sway, --tray swaybar or waybar starts that bar at the top, outside sway,
 # on the session's bus (sway itself runs as nobody without one); --xwayland
@@ -232,7 +247,7 @@ remove_sink() {
 start() {
   local dir=$1; shift
   local audio='' x=0 dbus=0 a11y=0 tray=trayer size=1920x1080x24 xargs=() wayland='' bar=0 scale=1
-  local wm=openbox xwayland=0
+  local wm=openbox xwayland=0 gnome=0 extensions=''
   while [ $# -gt 0 ]; do
     case $1 in
       --audio) audio=${MUREL_AUDIO:-pulseaudio} ;;
@@ -250,6 +265,8 @@ start() {
       --kwin-x11) x=1 wm=kwin dbus=1 ;;
       --kwin-wayland) wayland=kwin dbus=1 ;;
       --plasma) tray=plasma dbus=1 ;;
+      --gnome) gnome=1 dbus=1 ;;
+      --gnome-extensions) extensions=$2; shift ;;
       *) die "unknown option $1" ;;
     esac
     shift
@@ -322,6 +339,15 @@ start() {
     fi
     wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || die "$wm did not start"
     [ "$tray" = none ] || start_tray "$dir" "$tray"
+  fi
+
+  if [ $gnome = 1 ]; then
+    case $tray in
+      trayer|appindicator) tray=appindicator ;;
+      none) ;;
+      *) die "GNOME's tray is appindicator or none" ;;
+    esac
+    start_gnome "$dir" "${size%x*}" "$tray" "$extensions"
   fi
 
   if [ -n "$wayland" ]; then
@@ -417,6 +443,71 @@ start_wayland() {
     wait_for 10 xdpyinfo || die "XWayland did not answer on $DISPLAY"
     echo "export DISPLAY='$DISPLAY'" >>"$dir/env"
   fi
+}
+
+# start_gnome DIR WxH TRAY EXTENSIONS: headless gnome-shell with the
+# extensions enabled before it starts.
+start_gnome() {
+  local dir=$1 size=$2 tray=$3 extensions=$4 here enabled
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  command -v gnome-shell >/dev/null || die "gnome-shell is not installed (scripts/install-deps.sh test)"
+  [ -n "$extensions" ] || extensions="$here/../build/gnome-shell/extensions"
+  [ -f "$extensions/murel@murel.org/metadata.json" ] ||
+    die "no Murel extension in $extensions (build the project first)"
+  local system="unix:path=$dir/runtime/system-bus"
+  dbus-daemon --session --nofork --nopidfile --address="$system" >>"$dir/system-bus.log" 2>&1 &
+  echo "dbus-daemon $!" >>"$dir/pids"
+  wait_for 10 dbus-send --bus="$system" --dest=org.freedesktop.DBus --type=method_call \
+    --print-reply /org/freedesktop/DBus org.freedesktop.DBus.GetId ||
+    die "the system bus did not start (see $dir/system-bus.log)"
+  export DBUS_SYSTEM_BUS_ADDRESS=$system GSETTINGS_BACKEND=keyfile
+  mkdir -p "$XDG_DATA_HOME/gnome-shell/extensions" "$XDG_CONFIG_HOME/glib-2.0/settings"
+  cp -r "$extensions/murel@murel.org" "$XDG_DATA_HOME/gnome-shell/extensions/"
+  cp -r "$here/../tests/gnome/input" "$XDG_DATA_HOME/gnome-shell/extensions/murel-test-input@murel.org"
+  enabled="'murel@murel.org', 'murel-test-input@murel.org'"
+  [ "$tray" = none ] || enabled+=", 'ubuntu-appindicators@ubuntu.com'"
+  # No welcome tour: it would open over everything at the first start.
+  {
+    echo "[org/gnome/shell]"
+    echo "enabled-extensions=[$enabled]"
+    echo "disable-user-extensions=false"
+    echo "welcome-dialog-last-shown-version='999'"
+    # Nothing waits for an animation to end.
+    echo "[org/gnome/desktop/interface]"
+    echo "enable-animations=false"
+  } >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+  gnome-shell --headless --wayland --no-x11 --wayland-display=wayland-murel \
+    --virtual-monitor "$size" >"$dir/gnome-shell.log" 2>&1 &
+  echo "gnome-shell $!" >>"$dir/pids"
+  echo gnome >"$dir/gnome"
+  # The input extension takes its name once the shell's start is over and
+  # the overview it starts in is closed.
+  wait_for 60 dbus-send --session --dest=org.murel.TestInput --type=method_call --print-reply \
+    /org/murel/TestInput org.freedesktop.DBus.Peer.Ping ||
+    die "gnome-shell did not start (see $dir/gnome-shell.log)"
+  export WAYLAND_DISPLAY="$dir/runtime/wayland-murel" QT_QPA_PLATFORM=wayland
+  {
+    echo "export DBUS_SYSTEM_BUS_ADDRESS='$system'"
+    echo "export GSETTINGS_BACKEND='keyfile'"
+    echo "export WAYLAND_DISPLAY='$WAYLAND_DISPLAY'"
+    echo "export QT_QPA_PLATFORM='wayland'"
+    echo "export XDG_CURRENT_DESKTOP='GNOME'"
+    echo "unset DISPLAY"
+  } >>"$dir/env"
+}
+
+# runtime_started DIR: NAME PID of each process whose environment names the
+# session's runtime folder: what the shell started outside its bus.
+runtime_started() { environ_names "XDG_RUNTIME_DIR=$(ere "$1/runtime")"; }
+
+# unmount_runtime DIR: the FUSE folders (gvfs, the document portal) that
+# services mounted in the session's runtime folder, deepest first.
+unmount_runtime() {
+  local mount
+  awk -v top="$1/runtime/" 'index($2, top) == 1 { print $2 }' /proc/mounts | sort -r |
+    while read -r mount; do
+      fusermount -u -z "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null || true
+    done
 }
 
 # start_dbus DIR: the bus as the session's own, for every program in it.
@@ -520,8 +611,12 @@ stop() {
   done <"$dir/pids"
   end_all "${clients[@]}"
   end_all $(bus_started "$dir")
+  if [ -f "$dir/gnome" ]; then
+    unmount_runtime "$dir"
+    end_all $(runtime_started "$dir" | grep -v '^dbus-daemon ' || true)
+  fi
   end_all "${servers[@]}"
-  rm -f "$dir/pids"
+  rm -f "$dir/pids" "$dir/gnome"
   if [ -f "$dir/wayland-dir" ]; then
     rm -rf "$(cat "$dir/wayland-dir")"
     rm -f "$dir/wayland-dir"
@@ -530,14 +625,27 @@ stop() {
 
 # bus_started DIR: NAME PID of each process the session's bus started on
 # its own, which carries the bus's address.
+# The bus appends its guid to the address it hands them
+# ("unix:path=...,guid=...").
 bus_started() {
-  local address environ pid
-  address="DBUS_STARTER_ADDRESS=$(bus_address "$1")"
-  for environ in /proc/[0-9]*/environ; do
-    pid=${environ#/proc/}; pid=${pid%/environ}
-    if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "$address"; then
-      echo "$(cat "/proc/$pid/comm" 2>/dev/null) $pid"
-    fi
+  environ_names "DBUS_STARTER_ADDRESS=$(ere "$(bus_address "$1")")(,.*)?" \
+    "DBUS_STARTER_ADDRESS=$(ere "unix:path=$1/runtime/system-bus")(,.*)?"
+}
+
+# ere TEXT: TEXT as an extended regular expression that matches it alone.
+ere() { printf '%s' "$1" | sed 's/[][\.^$*+?(){}|]/\\&/g'; }
+
+# environ_names ERE...: NAME PID of each process, but this script and its
+# parent, whose environment has an entry that one of the EREs matches whole
+# (one grep reads them all: a process each would take seconds on a busy
+# machine).
+environ_names() {
+  local file pid patterns=()
+  for file in "$@"; do patterns+=(-e "$file"); done
+  for file in $(grep -lszxE "${patterns[@]}" /proc/[0-9]*/environ); do
+    pid=${file#/proc/}; pid=${pid%/environ}
+    [ "$pid" != $$ ] && [ "$pid" != "$PPID" ] || continue
+    echo "$(cat "/proc/$pid/comm" 2>/dev/null) $pid"
   done
 }
 

@@ -4,16 +4,10 @@
 #include "platform/wayland/WaylandConnection.h"
 #include "support/Log.h"
 
-#include <QApplication>
-#include <QEnterEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QImage>
 #include <QScreen>
 #include <QTimer>
-#include <QWheelEvent>
-#include <QWidget>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -51,16 +45,20 @@ struct TLayerListeners {
 };
 
 TLayerSurface::TLayerSurface(TWaylandConnection& Connection, QWidget* Form, bool TakesKeyboard)
-    : Connection(Connection), Form(Form), TakesKeyboard(TakesKeyboard) {
+    : Connection(Connection),
+      Form(Form),
+      TakesKeyboard(TakesKeyboard),
+      Offscreen(
+          Form, [this] { return Origin(); },
+          [this] {
+            if (!Current.Content) return;
+            Draw();
+            this->Connection.Flush();
+          }) {
   Connection.AddSurface(this);
-  // The form is shown to Qt but never on screen, so that its widgets repaint
-  // and say so with an update request on the form.
-  Form->setAttribute(Qt::WA_DontShowOnScreen);
-  Form->installEventFilter(this);
 }
 
 TLayerSurface::~TLayerSurface() {
-  Form->removeEventFilter(this);
   Destroy();
   Connection.RemoveSurface(this);
   Connection.Flush();
@@ -69,7 +67,7 @@ TLayerSurface::~TLayerSurface() {
 QPoint TLayerSurface::Origin() const {
   // While a button is held, sway keeps reporting the pointer against the
   // place the surface had at the press, though the surface moves (a drag).
-  if (Buttons || Grab) return PressOrigin;
+  if (Offscreen.Pressed()) return PressOrigin;
   return Current.Local.topLeft() + QGuiApplication::primaryScreen()->geometry().topLeft();
 }
 
@@ -160,7 +158,7 @@ void TLayerSurface::Destroy() {
   HaveConfigure = false;
   Dirty = false;
   Connection.SurfaceUnmapped(this);
-  if (Grab || Hovered) PointerLeave();
+  if (Offscreen.Engaged()) Offscreen.PointerLeave();
 }
 
 void TLayerSurface::Configured(uint32_t Serial) {
@@ -195,15 +193,10 @@ void TLayerSurface::Closed() {
   });
 }
 
-bool TLayerSurface::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == Form && Event->type() == QEvent::UpdateRequest && Current.Content) ScheduleDraw();
-  return false;
-}
-
 void TLayerSurface::ScheduleDraw() {
   if (DrawQueued) return;
   DrawQueued = true;
-  // After Qt has handled the update request, so the widgets have settled.
+  // Once the form has settled.
   QTimer::singleShot(0, this, [this] {
     DrawQueued = false;
     Draw();
@@ -259,13 +252,11 @@ void TLayerSurface::Draw() {
   }
   QImage Image(static_cast<uchar*>(B->Data), B->Pixels.width(), B->Pixels.height(),
                B->Pixels.width() * 4, QImage::Format_ARGB32_Premultiplied);
-  Image.fill(Qt::transparent);
-  if (Current.Content) {
-    Image.setDevicePixelRatio(Scale);
-    QPainter Painter(&Image);
-    Form->render(&Painter, QPoint(), QRegion(),
-                 QWidget::DrawWindowBackground | QWidget::DrawChildren);
-  }
+  Image.setDevicePixelRatio(Scale);
+  if (Current.Content)
+    Offscreen.Render(Image);
+  else
+    Image.fill(Qt::transparent);
   wl_surface_set_buffer_scale(FSurface, Scale);
   wl_surface_attach(FSurface, B->Buffer, 0, 0);
   wl_surface_damage_buffer(FSurface, 0, 0, B->Pixels.width(), B->Pixels.height());
@@ -283,94 +274,35 @@ void TLayerSurface::FrameDone() {
   Connection.Flush();
 }
 
-QWidget* TLayerSurface::Target(QPointF Pos) const {
-  if (Grab) return Grab;
-  QWidget* Child = Form->childAt(Pos.toPoint());
-  return Child ? Child : Form;
-}
-
-void TLayerSurface::SendMouse(QWidget* Receiver, int Type, QPointF Pos, Qt::MouseButton Button) {
-  const QPointF Local = Receiver->mapFrom(Form, Pos);
-  const QPointF Global = Pos + Origin();
-  QMouseEvent Event(static_cast<QEvent::Type>(Type), Local, Pos, Global, Button, Buttons,
-                    QGuiApplication::keyboardModifiers());
-  QApplication::sendEvent(Receiver, &Event);
-}
-
-void TLayerSurface::Hover(QWidget* Widget, QPointF Pos) {
-  if (Widget == Hovered) return;
-  if (Hovered) {
-    QEvent Leave(QEvent::Leave);
-    QApplication::sendEvent(Hovered, &Leave);
-  }
-  Hovered = Widget;
-  if (Widget) {
-    const QPointF Local = Widget->mapFrom(Form, Pos);
-    QEnterEvent Enter(Local, Pos, Pos + Origin());
-    QApplication::sendEvent(Widget, &Enter);
-  }
-}
-
 void TLayerSurface::PointerEnter(QPointF Pos) {
-  LastPos = Pos;
-  if (!Current.Content) return;
-  Hover(Target(Pos), Pos);
-  SendMouse(Target(Pos), QEvent::MouseMove, Pos, Qt::NoButton);
+  if (Current.Content)
+    Offscreen.PointerEnter(Pos);
+  else
+    Offscreen.PointerAt(Pos);
 }
 
 void TLayerSurface::PointerMotion(QPointF Pos) {
-  LastPos = Pos;
-  if (!Current.Content) return;
-  if (!Grab) Hover(Target(Pos), Pos);
-  SendMouse(Target(Pos), QEvent::MouseMove, Pos, Qt::NoButton);
+  if (Current.Content)
+    Offscreen.PointerMotion(Pos);
+  else
+    Offscreen.PointerAt(Pos);
 }
 
 void TLayerSurface::PointerButton(Qt::MouseButton Button, bool Pressed) {
   if (!Current.Content) return;
-  QWidget* Receiver = Target(LastPos);
-  if (Pressed) {
-    if (!Buttons) PressOrigin = Origin();
-    Buttons |= Button;
-    if (!Grab) Grab = Receiver;
-    SendMouse(Receiver, QEvent::MouseButtonPress, LastPos, Button);
-  } else {
-    Buttons &= ~Button;
-    SendMouse(Receiver, QEvent::MouseButtonRelease, LastPos, Button);
-    if (!Buttons) Grab = nullptr;
-  }
+  // While a button is held, sway keeps reporting the pointer against the
+  // place the surface had at the press.
+  if (Pressed && !Offscreen.Pressed()) PressOrigin = Origin();
+  Offscreen.PointerButton(Button, Pressed);
 }
 
 void TLayerSurface::PointerWheel(QPoint AngleDelta) {
-  if (!Current.Content) return;
-  const QPointF Global = LastPos + Origin();
-  // Qt passes a wheel event it did not receive from the window system to no
-  // parent, so the way up to the form is walked here.
-  for (QWidget* Receiver = Target(LastPos); Receiver; Receiver = Receiver->parentWidget()) {
-    QWheelEvent Event(Receiver->mapFrom(Form, LastPos), Global, QPoint(), AngleDelta, Buttons,
-                      QGuiApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Receiver, &Event);
-    if (Event.isAccepted() || Receiver == Form) break;
-  }
+  if (Current.Content) Offscreen.PointerWheel(AngleDelta);
 }
 
 void TLayerSurface::Key(QEvent::Type Type, int Key, Qt::KeyboardModifiers Modifiers,
                         const QString& Text) {
-  if (!Current.Content) return;
-  QWidget* Receiver = Form->focusWidget() ? Form->focusWidget() : Form;
-  QKeyEvent Event(Type, Key, Modifiers, Text);
-  QApplication::sendEvent(Receiver, &Event);
+  if (Current.Content) Offscreen.Key(Type, Key, Modifiers, Text);
 }
 
-void TLayerSurface::PointerLeave() {
-  if (Grab && Buttons) {
-    // The release happens elsewhere: end the press here.
-    QWidget* Receiver = Grab;
-    const Qt::MouseButtons Held = Buttons;
-    Buttons = {};
-    for (Qt::MouseButton B : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
-      if (Held & B) SendMouse(Receiver, QEvent::MouseButtonRelease, LastPos, B);
-  }
-  Grab = nullptr;
-  Buttons = {};
-  Hover(nullptr, LastPos);
-}
+void TLayerSurface::PointerLeave() { Offscreen.PointerLeave(); }

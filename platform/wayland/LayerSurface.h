@@ -4,10 +4,10 @@
 // placed by its margins. The form itself is never mapped by Qt: it is laid
 // out offscreen, drawn into shared-memory buffers whenever it repaints, and
 // given the pointer events that arrive over the surface.
+#include "platform/OffscreenForm.h"
 #include "platform/Platform.h"
 
 #include <QEvent>
-#include <QPointer>
 #include <QRect>
 
 #include <memory>
@@ -18,7 +18,6 @@ struct wl_buffer;
 struct wl_callback;
 struct wl_surface;
 struct zwlr_layer_surface_v1;
-class QMouseEvent;
 class TWaylandConnection;
 
 class TLayerSurface : public QObject, public TFormSurface {
@@ -51,9 +50,6 @@ class TLayerSurface : public QObject, public TFormSurface {
   // A key pressed or released while the surface has the keyboard.
   void Key(QEvent::Type Type, int Key, Qt::KeyboardModifiers Modifiers, const QString& Text);
 
- protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
-
  private:
   struct TBuffer;
   // What the surface shows: the form at its bounds, or the sensor pixel.
@@ -72,9 +68,6 @@ class TLayerSurface : public QObject, public TFormSurface {
   void Draw();
   void FrameDone();
   TBuffer* FreeBuffer(QSize Pixels);
-  QWidget* Target(QPointF Pos) const;
-  void SendMouse(QWidget* Receiver, int Type, QPointF Pos, Qt::MouseButton Button);
-  void Hover(QWidget* Widget, QPointF Pos);
 
   TWaylandConnection& Connection;
   QWidget* const Form;
@@ -93,11 +86,8 @@ class TLayerSurface : public QObject, public TFormSurface {
   bool DrawQueued = false;
   std::vector<std::unique_ptr<TBuffer>> Buffers;
 
-  Qt::MouseButtons Buttons;
   QPoint PressOrigin;
-  QPointer<QWidget> Grab;
-  QPointer<QWidget> Hovered;
-  QPointF LastPos;
+  TOffscreenForm Offscreen;
 
   friend struct TLayerListeners;
 };

@@ -19,6 +19,7 @@ PACKAGE = os.path.join(ROOT, "scripts", "package.sh")
 SHARED = "/usr/share/murel/img/"
 AUTOSTART = "/etc/xdg/autostart/murel.desktop"
 METAINFO = "/usr/share/metainfo/org.murel.Murel.metainfo.xml"
+GNOME_EXTENSION = "/usr/share/gnome-shell/extensions/murel@murel.org/"
 
 
 def bmp_size(path):
@@ -76,6 +77,12 @@ class PackageTest(DeskTest):
         files = subprocess.run(["dpkg", "-L", "murel"], stdout=subprocess.PIPE,
                                check=True).stdout.decode().split()
         self.assertIn(AUTOSTART, files)
+        # The GNOME Shell extension, in the form that fits the build
+        # machine's shell and in both forms beside it.
+        for name in ("metadata.json", "extension.js", "core.js", "org.murel.Shell1.xml",
+                     "murel.svg", "forms/43/extension.js", "forms/45/extension.js",
+                     "forms/45/core.js"):
+            self.assertIn(GNOME_EXTENSION + name, files)
         for check in (["appstreamcli", "validate", "--no-net", METAINFO],
                       ["desktop-file-validate", "/usr/share/applications/murel.desktop", AUTOSTART]):
             done = subprocess.run(check, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)

@@ -1,0 +1,2 @@
+import { Clutter } from './gi.js';
+export default Clutter;

@@ -1,0 +1,2 @@
+import { Cogl } from './gi.js';
+export default Cogl;

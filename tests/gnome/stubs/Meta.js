@@ -1,0 +1,2 @@
+import { Meta } from './gi.js';
+export default Meta;

@@ -1,0 +1,2 @@
+import { St } from './gi.js';
+export default St;
