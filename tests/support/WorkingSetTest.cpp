@@ -46,7 +46,8 @@ long ResidentKiB(const void* Start) {
   std::string Line;
   bool In = false;
   while (std::getline(Smaps, Line)) {
-    if (Line.find('-') < Line.find(' ') && Line.find(':') > Line.find(' ')) In = Line.starts_with(Prefix);
+    if (Line.find('-') < Line.find(' ') && Line.find(':') > Line.find(' '))
+      In = Line.starts_with(Prefix);
     if (In && Line.starts_with("Rss:")) return std::stol(Line.substr(4));
   }
   return -1;
