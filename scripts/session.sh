@@ -551,15 +551,15 @@ start_tray() {
       return ;;
     plasma)
       # plasmashell starts the services it needs through the bus, which
-      # must see the display; the watcher lives in kded5; on Wayland the
-      # activity manager must run first.
+      # must see the display; the watcher lives in kded5 (slow to start on a
+      # loaded machine); on Wayland the activity manager must run first.
       dbus-update-activation-environment DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_RUNTIME_DIR \
         HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
       if [ -n "${WAYLAND_DISPLAY:-}" ]; then
         /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd >>"$dir/kactivitymanagerd.log" 2>&1 &
         echo "kactivitymanage $!" >>"$dir/pids"  # its name as /proc cuts it
       fi
-      wait_for 20 dbus-send --session --print-reply --dest=org.kde.kded5 /kded \
+      wait_for 60 dbus-send --session --print-reply --dest=org.kde.kded5 /kded \
         org.kde.kded5.loadModule string:statusnotifierwatcher || die "kded5 did not load the watcher"
       # Without a GPU, Qt Quick draws nothing on Xvfb unless in software.
       NO_AT_BRIDGE=1 QT_QUICK_BACKEND=software plasmashell --no-respawn >>"$dir/panel.log" 2>&1 &
