@@ -1,6 +1,7 @@
 // The GNOME backend against a stand-in for Murel's shell extension on a
 // session bus of the test's own: what the backend sends it, and what its
 // signals become on the form's widgets.
+#include "common/PrivateBus.h"
 #include "platform/gnome/GnomePlatform.h"
 
 #include <QApplication>
@@ -184,20 +185,8 @@ struct TForm {
 class GnomeBackend : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Dir.isValid());
-    const QString Config = Dir.filePath("bus.conf");
-    QFile File(Config);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                              "<policy context=\"default\"><allow send_destination=\"*\"/>"
-                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
-                   .arg(Dir.path())
-                   .toUtf8());
-    File.close();
-    Daemon.start("dbus-daemon", {"--config-file=" + Config, "--nofork", "--print-address"});
-    ASSERT_TRUE(Daemon.waitForStarted(5000));
-    ASSERT_TRUE(Daemon.waitForReadyRead(5000));
-    Address = QString::fromUtf8(Daemon.readLine()).trimmed();
+    ASSERT_TRUE(Daemon.Start()) << "dbus-daemon: " << Daemon.Error().toStdString();
+    Address = Daemon.Address();
     ++Round;
     MurelName = QStringLiteral("murel-%1").arg(Round);
   }
@@ -205,8 +194,7 @@ class GnomeBackend : public ::testing::Test {
     Platform.reset();
     StopShell();
     QDBusConnection::disconnectFromBus(MurelName);
-    Daemon.terminate();
-    Daemon.waitForFinished(5000);
+    Daemon.Stop();
   }
 
   // The extension starts (again): a connection of its own with its name.
@@ -242,8 +230,7 @@ class GnomeBackend : public ::testing::Test {
     return {Args[0].toUInt(), Args[1].toUInt()};
   }
 
-  QTemporaryDir Dir;
-  QProcess Daemon;
+  TPrivateBus Daemon;
   QString Address;
   QString MurelName;
   QString ShellName;

@@ -1,5 +1,6 @@
 // The notifier item and its menu on a real session bus of the test's own,
 // read back as a panel in another process reads them.
+#include "common/PrivateBus.h"
 #include "tray/DBusMenu.h"
 #include "tray/StatusNotifierItem.h"
 
@@ -71,22 +72,8 @@ class TWatcher : public QDBusVirtualObject {
 class NotifierBus : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Dir.isValid());
-    // A bus of the test's own that starts no services.
-    const QString Config = Dir.filePath("bus.conf");
-    QFile File(Config);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                              "<policy context=\"default\"><allow send_destination=\"*\"/>"
-                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
-                   .arg(Dir.path())
-                   .toUtf8());
-    File.close();
-    Daemon.start("dbus-daemon", {"--config-file=" + Config, "--nofork", "--print-address"});
-    ASSERT_TRUE(Daemon.waitForStarted(5000))
-        << "dbus-daemon: " << Daemon.errorString().toStdString();
-    ASSERT_TRUE(Daemon.waitForReadyRead(5000));
-    Address = QString::fromUtf8(Daemon.readLine()).trimmed();
+    ASSERT_TRUE(Daemon.Start()) << "dbus-daemon: " << Daemon.Error().toStdString();
+    Address = Daemon.Address();
     ++Round;
     ItemConnection = QStringLiteral("item-%1").arg(Round);
     WatcherConnection = QStringLiteral("watcher-%1").arg(Round);
@@ -94,8 +81,7 @@ class NotifierBus : public ::testing::Test {
   void TearDown() override {
     QDBusConnection::disconnectFromBus(ItemConnection);
     QDBusConnection::disconnectFromBus(WatcherConnection);
-    Daemon.terminate();
-    Daemon.waitForFinished(5000);
+    Daemon.Stop();
   }
   QDBusConnection Connect(const QString& Name) {
     return QDBusConnection::connectToBus(Address, Name);
@@ -118,8 +104,7 @@ class NotifierBus : public ::testing::Test {
     Reader.join();
   }
 
-  QTemporaryDir Dir;
-  QProcess Daemon;
+  TPrivateBus Daemon;
   QString Address;
   QString ItemConnection, WatcherConnection;
   static inline int Round = 0;
