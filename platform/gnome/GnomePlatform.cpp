@@ -5,6 +5,9 @@
 
 #ifdef MUREL_GNOME_INPUT_DEVICES
 #include "platform/input/InputDevices.h"
+#else
+// A build without libinput never makes one.
+class TInputDevices {};
 #endif
 
 #include <QDBusMessage>
