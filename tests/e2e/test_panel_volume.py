@@ -35,7 +35,10 @@ class PanelVolumeTest(DeskTest):
     def test_hovering_the_check_box_after_the_background_mutes_once(self):
         desk = self.open_panel()
         desk.set_mute(False)
+        # A pause on the background, as a hand makes: two moves queued at
+        # once reach the program as one, to the box, under load.
         desk.mousemove(*BACKGROUND)
+        time.sleep(0.3)
         desk.mousemove(*CHECKBOX)
         wait_until(desk.muted, 5, "mute on hover")
         # Back and forth over the box without the background: no second toggle.
@@ -44,6 +47,7 @@ class PanelVolumeTest(DeskTest):
         time.sleep(0.3)
         self.assertTrue(desk.muted(), "toggled again without crossing the background")
         desk.mousemove(*BACKGROUND)
+        time.sleep(0.3)
         desk.mousemove(*CHECKBOX)
         wait_until(lambda: not desk.muted(), 5, "mute off on the next hover")
 
