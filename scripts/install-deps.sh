@@ -14,8 +14,8 @@ RUN=(
   # build
   cmake ninja-build g++ pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxcb1-dev
   x11proto-dev
-  # the English translation, compiled into the program (lrelease; lupdate)
-  qt6-tools-dev qt6-l10n-tools
+  # the English translation, compiled into the program (lrelease)
+  qt6-l10n-tools
   # Wayland: the client library, its protocol scanner and descriptions, Qt's
   # Wayland platform
   libwayland-dev wayland-protocols qt6-wayland
@@ -32,6 +32,8 @@ RUN=(
 [ "${MUREL_AUDIO:-}" != pipewire ] || RUN+=(pipewire wireplumber pipewire-pulse)
 
 TEST=(
+  # Qt's Linguist CMake package: lupdate's target, the translation's check
+  qt6-tools-dev
   # the linker the tests ask for, tests, benchmarks and the format check
   lld libgtest-dev libbenchmark-dev clang-format-14
   # the compiler cache through which the packagers' builds reuse build/'s objects
@@ -56,15 +58,20 @@ TEST=(
   dpkg-dev fakeroot lintian appstream desktop-file-utils rpm rpmlint
 )
 
-# KDE Plasma on X11 and Wayland, XWayland under sway, and the bars of stock
-# sway; KWin's fake-input protocol for the tests' pointer, wtype for their
-# keys; headless GNOME Shell with its settings' schemas, the appindicator
-# extension as its StatusNotifierItem host and gjs for the extension's own
-# test. Installed without the packages they only recommend (Plasma's are 300
-# more).
+# Installed without the packages they only recommend. For run, everything:
+# the recommendations (a GTK theme, systemd, Ghostscript, video drivers: a
+# hundred packages, 60 MB) serve neither the build nor the private desktop.
+# For test, KDE Plasma on X11 and Wayland, XWayland under sway, and the bars
+# of stock sway; KWin's fake-input protocol for the tests' pointer, wtype for
+# their keys (Plasma's recommendations are 300 more packages); headless GNOME
+# Shell with its settings' schemas, the appindicator extension as its
+# StatusNotifierItem host and gjs for the extension's own test.
 LEAN=()
 case ${1:-test} in
-  run) PACKAGES=("${RUN[@]}") ;;
+  run)
+    PACKAGES=("${RUN[@]}")
+    LEAN=("${RUN[@]}")
+    ;;
   test)
     LEAN=(kwin-x11 kwin-wayland plasma-workspace plasma-desktop plasma-wayland-protocols xwayland
       waybar wtype gnome-shell gnome-shell-extension-appindicator gnome-settings-daemon-common
