@@ -225,9 +225,9 @@ class HungServerTest(DeskTest):
     and the volume is back once the server answers. Hidden mode is on, so
     the panel's title is the volume."""
 
-    # Slack for a loaded machine; a scan that waited for the server took
-    # a second.
-    OPEN_WITHIN = 0.3
+    # Slack for a loaded machine (303 ms seen at a load of 17 on two cores);
+    # a scan that waited for the server took a second, and 766 ms at least.
+    OPEN_WITHIN = 0.6
 
     def start(self, prepare=None):
         """prepare(desk), before the program starts: the variables to set
