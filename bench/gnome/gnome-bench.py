@@ -6,7 +6,8 @@ costs at rest, and how fast an outside change reaches the panel's picture.
     bench/gnome/gnome-bench.py [PROGRAM [SAMPLES [IDLE_SECONDS [RUNS]]]]
 
 PROGRAM defaults to build/murel (its extension from build/gnome-shell), SAMPLES
-to 100, IDLE_SECONDS to 60, RUNS to 7. One private session
+to 100, IDLE_SECONDS to 60, RUNS to 7. Run it with the system's python3,
+which has python3-gi. One private session
 (scripts/session.sh --gnome, as tests/gnome starts it); the pointer comes
 from the tests' input extension, whose MoveTo call returns once the virtual
 device has moved it.
