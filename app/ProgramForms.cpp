@@ -6,8 +6,6 @@
 #include "dialog/Unit_Setting.h"
 #include "indicator/Unit_VolumeView.h"
 
-#include <malloc.h>
-
 TProgramForms::TProgramForms(std::unique_ptr<TForm_murelMain> Panel)
     : FPanel(std::move(Panel)), FView(std::make_unique<TVolumeView>(FPanel.get())) {
   FPanel->SetForms(nullptr, FView.get());
@@ -22,13 +20,13 @@ TProgramForms::TProgramForms(std::unique_ptr<TForm_murelMain> Panel)
 }
 
 // Most runs open the dialog once or never: a closed one is destroyed, and
-// the heap it held goes back to the system, so the program is as lean after
-// it as before. FormShow sets every control afresh, so a new one is the same.
+// the heap it held goes back to the system with the panel's release after a
+// popup, so the program is as lean after it as before. FormShow sets every
+// control afresh, so a new one is the same.
 void TProgramForms::DropClosedDialog() {
   if (!FSetting || FSetting->isVisible()) return;
   FPanel->SetForms(nullptr, FView.get());
   FSetting.reset();
-  malloc_trim(0);
   FPanel->PopupClosed();
 }
 
