@@ -84,6 +84,15 @@ void TForm_murelMain::Wake() {
   if (const auto At = Quiet.LastSkippedTick(Platform().GetTickCount(), Interval))
     FDock->CatchUp(*At);
   Timer1->SetEnabled(true);
+  // The pointer that woke the tick may rest on the meter: the volume follows
+  // it now rather than an interval later. Only the meter, which reads a
+  // position, not a motion: hidden mode and the corner keep their cadence.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!FClosed) RunHandler([this] { MeterTracking(); });
+      },
+      Qt::QueuedConnection);
 }
 
 void TForm_murelMain::Timer_WakeTimer() {
