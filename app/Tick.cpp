@@ -9,7 +9,6 @@
 #include "indicator/Unit_VolumeView.h"
 #include "mixer/Mixers.h"
 #include "platform/Platform.h"
-#include "support/WorkingSet.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -102,7 +101,9 @@ void TForm_murelMain::Timer_WakeTimer() {
 
 void TForm_murelMain::BoundsChanged() {
   Wake();
-  if (std::exchange(PanelWasOpen, PanelOpen()) && !PanelWasOpen) PopupClosed();
+  // The size, not PanelOpen(): the dock sets its state after the bounds.
+  const bool Shown = Width() > 0 && Height() > 0;
+  if (std::exchange(PanelWasShown, Shown) && !Shown) PopupClosed();
 }
 
 void TForm_murelMain::PopupClosed() {
@@ -113,7 +114,7 @@ void TForm_murelMain::PopupClosed() {
 void TForm_murelMain::Timer_ReleaseTimer() {
   Timer_Release->SetEnabled(false);
   if (PanelOpen() || PopupMenu1->isVisible() || (Form_Setting && Form_Setting->isVisible())) return;
-  ReleaseDataPages();
+  if (IdlePages) ReleasePagesBeyond(*IdlePages);
 }
 
 void TForm_murelMain::HideModeTick() {

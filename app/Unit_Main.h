@@ -11,12 +11,14 @@
 #include "app/Recovery.h"
 #include "forms/TForm.h"
 #include "settings/Settings.h"
+#include "support/WorkingSet.h"
 
 #include <QPoint>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -138,8 +140,9 @@ class TForm_murelMain : public TForm {
   // of Timer_Wake finds them instead.
   TTimer* Timer_Wake = nullptr;
   void Wake();
-  // A while after the panel, the menu or the dialog closed, the font and
-  // cache pages their text read are given back (ReleaseDataPages); reopened
+  // A while after the panel, the menu or the dialog closed, the pages of
+  // code, fonts and caches their text brought in are given back: the program
+  // returns to the pages it held once started (IdlePages). Reopened
   // meanwhile, the wait starts again.
   TTimer* Timer_Release = nullptr;
   void PopupClosed();
@@ -207,5 +210,6 @@ class TForm_murelMain : public TForm {
   std::unique_ptr<TPanelSkin> FSkin;
   int WheelRemainder = 0;
   bool FClosed = false;
-  bool PanelWasOpen = false;
+  bool PanelWasShown = false;
+  std::optional<TResidentPages> IdlePages;
 };

@@ -1,20 +1,35 @@
 #pragma once
 // Gives back what a popup brought in and idle never touches again.
 //
-// Drawing text the first time maps font files and fontconfig's caches, and
-// the kernel maps 64 KiB around every glyph read (fault-around): a few kanji
-// of a menu hold megabytes of one font file resident, although the glyphs
-// are cached in the heap once drawn. Such pages are clean copies of files:
-// dropping them from the process costs nothing but a page fault should they
-// be read again.
+// Drawing text the first time runs the text machinery (font matching,
+// shaping, rasterising) and reads font files and fontconfig's caches, and the
+// kernel maps 64 KiB around every page read (fault-around): a few kanji of a
+// menu hold megabytes of code and of one font file resident, although the
+// glyphs are cached in the heap once drawn. Such pages are clean copies of
+// files: dropping them from the process costs nothing but a page fault from
+// the page cache should they be read again. The pages resident before the
+// first popup stay: they are what the idle program itself runs.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
-// True for the mappings ReleaseDataPages drops: read-only, not executable,
-// file-backed data that is no shared library (fonts, caches, MIME data).
-// Perms and Path as /proc/PID/maps writes them.
+// True for the mappings whose pages may be dropped: read-only file mappings,
+// code and data, whose file is still there. Perms and Path as
+// /proc/PID/maps writes them.
 bool IsReleasableMapping(std::string_view Perms, std::string_view Path);
 
-// Drops the resident pages of every such mapping of this process, and the
-// heap's free pages. Returns the bytes of the mappings advised.
-std::size_t ReleaseDataPages();
+// The resident pages of the releasable mappings at one moment.
+class TResidentPages {
+ public:
+  static TResidentPages Now();
+  bool Holds(std::uintptr_t Page) const;
+  std::size_t Count() const { return Pages.size(); }
+
+ private:
+  std::vector<std::uintptr_t> Pages;  // sorted
+};
+
+// Drops every resident page of the releasable mappings that Kept does not
+// hold, and the heap's free pages. Returns the bytes dropped.
+std::size_t ReleasePagesBeyond(const TResidentPages& Kept);

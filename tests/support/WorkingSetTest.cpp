@@ -15,7 +15,7 @@
 
 namespace {
 
-TEST(WorkingSet, OnlyUnwrittenDataFilesAreReleasable) {
+TEST(WorkingSet, OnlyReadOnlyFileMappingsAreReleasable) {
   struct TCase {
     const char* Perms;
     const char* Path;
@@ -23,15 +23,14 @@ TEST(WorkingSet, OnlyUnwrittenDataFilesAreReleasable) {
   } const Cases[] = {
       {"r--p", "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", true},
       {"r--s", "/var/cache/fontconfig/6cc7-le64.cache-8", true},
-      {"r--p", "/usr/share/mime/mime.cache", true},
-      {"r-xp", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false},
+      {"r-xp", "/usr/lib/x86_64-linux-gnu/libharfbuzz.so.0.60000.0", true},
+      {"r--p", "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so", true},
       {"rw-p", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false},
       {"rw-s", "/memfd:xorg (deleted)", false},
-      {"r--p", "/usr/lib/x86_64-linux-gnu/libQt6Core.so.6.4.2", false},
-      {"r--p", "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so", false},
       {"r--p", "/tmp/font.ttf (deleted)", false},
       {"r--p", "[heap]", false},
       {"r--p", "[vvar]", false},
+      {"r-xp", "[vdso]", false},
       {"r--p", "", false},
   };
   for (const TCase& C : Cases)
@@ -61,6 +60,10 @@ class TMappedFile {
     std::vector<char> Bytes(Size);
     for (std::size_t I = 0; I < Size; ++I) Bytes[I] = Expected(I);
     if (write(FFd, Bytes.data(), Size) != static_cast<ssize_t>(Size)) std::abort();
+    // Read back from the disk like any file a program maps, not from the
+    // large pages the write left in the page cache, which map whole.
+    fdatasync(FFd);
+    posix_fadvise(FFd, 0, 0, POSIX_FADV_DONTNEED);
   }
   ~TMappedFile() {
     if (FData != MAP_FAILED) munmap(FData, FSize);
@@ -76,10 +79,10 @@ class TMappedFile {
     return static_cast<char*>(FData);
   }
   void Delete() { unlink(FName); }
-  // Every byte as written to the file, but the first Changed ones.
-  bool Holds(std::size_t Changed = 0) const {
+  // Every byte of [From, To) as written to the file (to the end when To is 0).
+  bool Holds(std::size_t From = 0, std::size_t To = 0) const {
     const char* Data = static_cast<const char*>(FData);
-    for (std::size_t I = Changed; I < FSize; ++I)
+    for (std::size_t I = From; I < (To ? To : FSize); ++I)
       if (Data[I] != Expected(I)) return false;
     return true;
   }
@@ -93,15 +96,28 @@ class TMappedFile {
 
 constexpr std::size_t MiB = 1 << 20;
 
-TEST(WorkingSet, ReadPagesOfADataFileGoAndComeBackFromTheFile) {
-  TMappedFile File(MiB);
+// Read before the snapshot: kept; read after it: dropped, and read back
+// from the file.
+TEST(WorkingSet, PagesReadSinceTheSnapshotGoAndComeBackFromTheFile) {
+  TMappedFile File(4 * MiB);
   const char* Data = File.Map(PROT_READ);
   ASSERT_NE(Data, MAP_FAILED);
+  ASSERT_TRUE(File.Holds(0, MiB / 4));
+  const TResidentPages Before = TResidentPages::Now();
+  const long PageKiB = sysconf(_SC_PAGESIZE) / 1024;
+  long KeptKiB = 0;
+  for (std::size_t At = 0; At < 4 * MiB; At += PageKiB * 1024)
+    KeptKiB += Before.Holds(reinterpret_cast<std::uintptr_t>(Data + At)) ? PageKiB : 0;
+  // The kernel maps some pages around each one read, not the whole file.
+  ASSERT_GE(KeptKiB, 256);
+  ASSERT_LT(KeptKiB, 2048);
   ASSERT_TRUE(File.Holds());
-  EXPECT_GT(ResidentKiB(Data), 900);
-  EXPECT_GE(ReleaseDataPages(), MiB);
-  EXPECT_EQ(ResidentKiB(Data), 0);
+  ASSERT_EQ(ResidentKiB(Data), 4096);
+  EXPECT_GE(ReleasePagesBeyond(Before), static_cast<std::size_t>(4096 - KeptKiB) * 1024);
+  EXPECT_EQ(ResidentKiB(Data), KeptKiB);
   EXPECT_TRUE(File.Holds());
+  EXPECT_GE(ReleasePagesBeyond(TResidentPages()), 4 * MiB);
+  EXPECT_EQ(ResidentKiB(Data), 0);
 }
 
 TEST(WorkingSet, WhatCannotBeReadBackStays) {
@@ -119,7 +135,7 @@ TEST(WorkingSet, WhatCannotBeReadBackStays) {
   ASSERT_TRUE(Deleted.Holds());
   Deleted.Delete();
 
-  ReleaseDataPages();
+  ReleasePagesBeyond(TResidentPages());
   EXPECT_EQ(Copy[0], 'x');
   EXPECT_TRUE(Written.Holds(1));
   EXPECT_GT(ResidentKiB(Gone), 900);
