@@ -17,11 +17,12 @@ QSize TPicture::Size() const { return D ? D->Size : QSize(); }
 const QImage& TPicture::Image() const {
   static const QImage None;
   if (!D) return None;
-  if (D->Draw) {
-    D->Image = D->Draw();
-    D->Draw = nullptr;
-  }
+  if (D->Draw && D->Image.isNull()) D->Image = D->Draw();
   return D->Image;
+}
+
+void TPicture::Forget() const {
+  if (D && D->Draw) D->Image = QImage();
 }
 
 TImage::TImage(QWidget* Parent) : QWidget(Parent) {

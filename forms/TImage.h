@@ -18,7 +18,10 @@ class TPicture {
   TPicture(QSize Size, std::function<QImage()> Draw);
   QSize Size() const;
   const QImage& Image() const;
-  bool Drawn() const { return D && !D->Draw; }
+  bool Drawn() const { return D && !D->Image.isNull(); }
+  // A picture drawn on demand gives its pixels back, to be drawn again when
+  // next shown; one that was given as an image keeps it.
+  void Forget() const;
 
  private:
   struct TDrawing {

@@ -140,7 +140,7 @@ TEST_F(Skin, SkinBOverSkinAKeepsWhatBIsSilentAboutButTheFixedDefaults) {
   }
 }
 
-TEST_F(Skin, BuiltInPicturesAreDrawnOnlyWhenFirstAskedForAtTheSizeGivenBefore) {
+TEST_F(Skin, BuiltInPicturesAreDrawnOnlyWhenAskedForAtTheSizeGivenBefore) {
   Driver.AddUsualDevice();
   Create();
   const std::pair<TImage*, QSize> Images[] = {{Panel->Image_BG, {256, 78}},
@@ -152,8 +152,13 @@ TEST_F(Skin, BuiltInPicturesAreDrawnOnlyWhenFirstAskedForAtTheSizeGivenBefore) {
     // A closed panel holds none of them.
     EXPECT_FALSE(Image->Source().Drawn()) << Size.width();
     EXPECT_EQ(Image->size(), Size);
-    EXPECT_EQ(Image->Picture().size(), Size);
+    const QImage First = Image->Picture();
+    EXPECT_EQ(First.size(), Size);
     EXPECT_TRUE(Image->Source().Drawn()) << Size.width();
+    // Forgotten while the panel is closed, drawn again alike.
+    Image->Source().Forget();
+    EXPECT_FALSE(Image->Source().Drawn()) << Size.width();
+    EXPECT_EQ(Image->Picture(), First) << Size.width();
   }
 }
 
