@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 bool IsReleasableMapping(std::string_view Perms, std::string_view Path) {
   if (Perms.size() < 4 || Perms[0] != 'r' || Perms[1] != '-') return false;
@@ -84,17 +85,26 @@ TResidentPages TResidentPages::Now() {
   const int PageMap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
   if (PageMap < 0) return Resident;
   const std::size_t Size = PageSize();
+  // smaps lists the mappings in address order, so the runs come sorted.
   ForEachReleasable([&](std::uintptr_t Start, std::uintptr_t End) {
-    ForEachPresent(PageMap, Start, End, Size,
-                   [&](std::uintptr_t Page) { Resident.Pages.push_back(Page); });
+    ForEachPresent(PageMap, Start, End, Size, [&](std::uintptr_t Page) {
+      if (!Resident.Runs.empty() && Resident.Runs.back().second == Page)
+        Resident.Runs.back().second = Page + Size;
+      else
+        Resident.Runs.emplace_back(Page, Page + Size);
+    });
   });
   close(PageMap);
-  std::sort(Resident.Pages.begin(), Resident.Pages.end());
+  Resident.Runs.shrink_to_fit();
   return Resident;
 }
 
 bool TResidentPages::Holds(std::uintptr_t Page) const {
-  return std::binary_search(Pages.begin(), Pages.end(), Page);
+  // The last run that starts at or before Page.
+  const auto After = std::upper_bound(
+      Runs.begin(), Runs.end(), Page,
+      [](std::uintptr_t Address, const auto& Run) { return Address < Run.first; });
+  return After != Runs.begin() && Page < std::prev(After)->second;
 }
 
 std::size_t ReleasePagesBeyond(const TResidentPages& Kept) {

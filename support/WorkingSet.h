@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // True for the mappings whose pages may be dropped: read-only file mappings,
@@ -24,10 +25,11 @@ class TResidentPages {
  public:
   static TResidentPages Now();
   bool Holds(std::uintptr_t Page) const;
-  std::size_t Count() const { return Pages.size(); }
 
  private:
-  std::vector<std::uintptr_t> Pages;  // sorted
+  // Runs of neighbouring pages, [first, end) in address order: a few
+  // hundred where the pages are thousands.
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> Runs;
 };
 
 // Drops every resident page of the releasable mappings that Kept does not

@@ -23,9 +23,13 @@ device has moved it.
   are read by this process in one select loop, so their delivery costs
   roughly cancel; the shell's own paint of the new texture is not included.
 - Idle: the program's CPU and the voluntary context switches of its threads
-  over IDLE_SECONDS, 10 s after its start, the pointer away from it; the
+  over IDLE_SECONDS, SETTLE s after its start, the pointer away from it; the
   shell's CPU over the same span with Murel idle, without Murel (the
-  extension enabled and unused), and with Murel's extension disabled."""
+  extension enabled and unused), and with Murel's extension disabled, each
+  SETTLE s after the change before it. SETTLE is 30: what starting costs
+  once is left out (Qt's GTK theme, which Qt loads on GNOME, arms GTK's
+  accessibility bridge, whose one timeout fires about 16 s after the start;
+  the shell runs a burst of JavaScript once, about 20 s after Murel starts)."""
 
 import os
 import select
@@ -43,6 +47,7 @@ from gnome_desk import MUREL_NAME, GnomeDesk, missing  # noqa: E402
 from murel_e2e import PANEL_METER_Y, ini_text, wait_until  # noqa: E402
 
 UUID = "murel@murel.org"
+SETTLE = 30
 
 
 def p95(values):
@@ -229,7 +234,7 @@ def main():
             f.write(ini_text())
         proc = desk.launch()
         desk.mousemove(960, 600)
-        time.sleep(10)
+        time.sleep(SETTLE)
         cpu0, sw0, shell0 = cpu_seconds(proc.pid), switches(proc.pid), cpu_seconds(shell)
         time.sleep(idle)
         cpu1, sw1, shell1 = cpu_seconds(proc.pid), switches(proc.pid), cpu_seconds(shell)
@@ -238,13 +243,13 @@ def main():
               % (idle, 100 * (cpu1 - cpu0) / idle, woken, len(sw1)), flush=True)
         print("shell CPU, murel idle: %.3f %%" % (100 * (shell1 - shell0) / idle), flush=True)
         stop(desk, proc)
-        time.sleep(10)
+        time.sleep(SETTLE)
         shell0 = cpu_seconds(shell)
         time.sleep(idle)
         print("shell CPU, no murel, its extension enabled: %.3f %%"
               % (100 * (cpu_seconds(shell) - shell0) / idle), flush=True)
         desk.set_extension(UUID, False)
-        time.sleep(10)
+        time.sleep(SETTLE)
         shell0 = cpu_seconds(shell)
         time.sleep(idle)
         print("shell CPU, murel's extension disabled: %.3f %%"
