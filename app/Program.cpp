@@ -34,6 +34,25 @@ std::unique_ptr<TMixerDriver> MakeMixerDriver() {
   qCInfo(lcMixer) << "no sound server: using ALSA";
   return std::make_unique<TAlsaMixerDriver>();
 }
+
+// Everything Murel shows is drawn by the processor into shared memory. On
+// Wayland, Qt would bring up EGL and the graphics driver with the first
+// window all the same: about 50 MiB resident, for nothing. Told to use no
+// such integration, Qt warns that "none" is not one it knows; those two
+// lines say what was asked for and are left out of the log.
+QtMessageHandler ToolkitHandler = nullptr;
+
+void DrawWithoutGraphicsDriver() {
+  if (qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION")) return;
+  qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
+  ToolkitHandler = qInstallMessageHandler(
+      [](QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
+        if (Context.category && qstrcmp(Context.category, "qt.qpa.wayland") == 0 &&
+            Message.contains(QLatin1String("client buffer integration")))
+          return;
+        if (ToolkitHandler) ToolkitHandler(Type, Context, Message);
+      });
+}
 }  // namespace
 
 int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms) {
@@ -43,6 +62,7 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
   TSingleInstanceLock Lock;
   if (!Lock.Acquire(QStringLiteral("Murel"))) return 0;
 
+  DrawWithoutGraphicsDriver();
   QApplication App(argc, argv);
   // The panel is often unmapped; only its Close() ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
