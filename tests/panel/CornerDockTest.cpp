@@ -1,4 +1,6 @@
 #include "common/PanelFixture.h"
+#include "forms/TImage.h"
+#include "forms/TTimer.h"
 
 #include <QAction>
 #include <QFile>
@@ -35,6 +37,27 @@ TEST_F(CornerDock, RestingOnTheHotSpotOpensAfterShowCountAndNotBefore) {
   EXPECT_EQ(OpenWithin(2000), 520);
   EXPECT_EQ(Panel->geometry(), QRect(0, 0, 256, 78));
   EXPECT_TRUE(Panel->PanelOpen());
+}
+
+// A while after the panel closed, what it drew with goes: its built-in
+// pictures are drawn again when it next opens.
+TEST_F(CornerDock, AWhileAfterThePanelClosedItsPicturesAreLetGo) {
+  WriteIni("HideCount=0");
+  Create();
+  Away();
+  Desk.SetCursor(0, 0);
+  ASSERT_GT(OpenWithin(100), 0);
+  Panel->Image_BG->Picture();
+  ASSERT_TRUE(Panel->Image_BG->Source().Drawn());
+  Wait(100);
+  EXPECT_FALSE(Panel->Timer_Release->Enabled()) << "released while open";
+  Away();
+  Wait(100);
+  ASSERT_FALSE(Mapped());
+  ASSERT_TRUE(Panel->Timer_Release->Enabled());
+  Panel->Timer_Release->Fire();
+  EXPECT_FALSE(Panel->Image_BG->Source().Drawn());
+  EXPECT_FALSE(Panel->Timer_Release->Enabled());
 }
 
 TEST_F(CornerDock, NeighboursOfTheHotSpotNeverOpen) {
