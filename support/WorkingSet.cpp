@@ -101,9 +101,9 @@ TResidentPages TResidentPages::Now() {
 
 bool TResidentPages::Holds(std::uintptr_t Page) const {
   // The last run that starts at or before Page.
-  const auto After = std::upper_bound(
-      Runs.begin(), Runs.end(), Page,
-      [](std::uintptr_t Address, const auto& Run) { return Address < Run.first; });
+  const auto After =
+      std::upper_bound(Runs.begin(), Runs.end(), Page,
+                       [](std::uintptr_t Address, const auto& Run) { return Address < Run.first; });
   return After != Runs.begin() && Page < std::prev(After)->second;
 }
 
