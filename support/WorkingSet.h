@@ -7,8 +7,8 @@
 // menu hold megabytes of code and of one font file resident, although the
 // glyphs are cached in the heap once drawn. Such pages are clean copies of
 // files: dropping them from the process costs nothing but a page fault from
-// the page cache should they be read again. The pages resident before the
-// first popup stay: they are what the idle program itself runs.
+// the page cache should they be read again. The pages resident once the
+// program has started stay: they are what the idle program itself runs.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
