@@ -23,15 +23,18 @@ TOffscreenForm::TOffscreenForm(QWidget* Form, std::function<QPoint()> Origin,
 TOffscreenForm::~TOffscreenForm() { FForm->removeEventFilter(this); }
 
 bool TOffscreenForm::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == FForm && Event->type() == QEvent::UpdateRequest && !RepaintQueued) {
-    RepaintQueued = true;
-    // After Qt has handled the update request, so the widgets have settled.
-    QTimer::singleShot(0, this, [this] {
-      RepaintQueued = false;
-      Repaint();
-    });
-  }
+  // After Qt has handled the update request, so the widgets have settled.
+  if (Watched == FForm && Event->type() == QEvent::UpdateRequest) RepaintSoon();
   return false;
+}
+
+void TOffscreenForm::RepaintSoon() {
+  if (RepaintQueued) return;
+  RepaintQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    RepaintQueued = false;
+    Repaint();
+  });
 }
 
 bool TOffscreenForm::Pressed() const { return Buttons || Grab; }

@@ -25,6 +25,9 @@ class TOffscreenForm : public QObject {
   TOffscreenForm& operator=(const TOffscreenForm&) = delete;
 
   QWidget* Form() const { return FForm; }
+  // The Repaint call a repaint of the form brings, asked for by the surface
+  // (placed anew, reconfigured); one for a burst, shared with the form's.
+  void RepaintSoon();
   // Clears Image and draws the form into it at its device pixel ratio.
   void Render(QImage& Image) const;
 

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 #include <cmath>
@@ -41,7 +40,7 @@ TGnomeSurface::~TGnomeSurface() {
 
 void TGnomeSurface::Place(QRect NewBounds) {
   if (NewBounds == Bounds) {
-    if (Mapped()) ScheduleDraw();
+    if (Mapped()) Offscreen.RepaintSoon();
     return;
   }
   Bounds = NewBounds;
@@ -51,7 +50,7 @@ void TGnomeSurface::Place(QRect NewBounds) {
     Shown = QImage();
   }
   SendPlace();
-  if (Mapped()) ScheduleDraw();
+  if (Mapped()) Offscreen.RepaintSoon();
   Platform.SurfaceChanged();
 }
 
@@ -70,23 +69,13 @@ void TGnomeSurface::Resend() {
   InFlight = Dirty = false;
   if (!Mapped()) return;
   SendPlace();
-  ScheduleDraw();
+  Offscreen.RepaintSoon();
 }
 
 void TGnomeSurface::Lost() {
   SentBounds = QRect();
   Shown = QImage();
   InFlight = Dirty = false;
-}
-
-void TGnomeSurface::ScheduleDraw() {
-  if (DrawQueued) return;
-  DrawQueued = true;
-  // Once the form has been laid out at its new size.
-  QTimer::singleShot(0, this, [this] {
-    DrawQueued = false;
-    Draw();
-  });
 }
 
 void TGnomeSurface::Draw() {

@@ -47,7 +47,6 @@ class TGnomeSurface : public QObject, public TFormSurface {
 
  private:
   void SendPlace();
-  void ScheduleDraw();
   void Draw();
 
   TGnomePlatform& Platform;
@@ -59,7 +58,6 @@ class TGnomeSurface : public QObject, public TFormSurface {
   bool PlaceSent = false;
   // The picture the extension has, or is being sent.
   QImage Shown;
-  bool DrawQueued = false;
   bool InFlight = false;
   // A repaint came while a picture was in flight.
   bool Dirty = false;

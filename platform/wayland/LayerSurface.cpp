@@ -121,7 +121,7 @@ void TLayerSurface::Update() {
     HaveConfigure = false;
     wl_surface_commit(FSurface);
   } else if (Current.Content) {
-    ScheduleDraw();
+    Offscreen.RepaintSoon();
   }
   Connection.Flush();
 }
@@ -190,17 +190,6 @@ void TLayerSurface::Closed() {
   Connection.Flush();
   QTimer::singleShot(1000, this, [this] {
     if (!Layer) Update();
-  });
-}
-
-void TLayerSurface::ScheduleDraw() {
-  if (DrawQueued) return;
-  DrawQueued = true;
-  // Once the form has settled.
-  QTimer::singleShot(0, this, [this] {
-    DrawQueued = false;
-    Draw();
-    Connection.Flush();
   });
 }
 

@@ -64,7 +64,6 @@ class TLayerSurface : public QObject, public TFormSurface {
   void Destroy();
   void Configured(uint32_t Serial);
   void Closed();
-  void ScheduleDraw();
   void Draw();
   void FrameDone();
   TBuffer* FreeBuffer(QSize Pixels);
@@ -83,7 +82,6 @@ class TLayerSurface : public QObject, public TFormSurface {
   bool HaveConfigure = false;
   wl_callback* Frame = nullptr;
   bool Dirty = false;
-  bool DrawQueued = false;
   std::vector<std::unique_ptr<TBuffer>> Buffers;
 
   QPoint PressOrigin;
