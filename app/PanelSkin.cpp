@@ -96,6 +96,12 @@ void TPanelSkin::ReleaseBuiltinLook() {
   FDefaultFonts = {};
 }
 
+void TPanelSkin::ForgetDrawnPictures() {
+  for (const TImage* Image :
+       {C.Image_BG, C.Image_Min, C.Image_Max, C.Image_VolMeter, C.Image_VolBar})
+    Image->Source().Forget();
+}
+
 bool TPanelSkin::LoadSkin(const QString& SkinDir, QStringList& Errors) {
   bool Loaded = false;
   TSkinDescription InForce;

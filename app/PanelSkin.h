@@ -49,6 +49,9 @@ class TPanelSkin {
   // applied until the panel closes.
   void KeepBuiltinLook();
   void ReleaseBuiltinLook();
+  // The pictures drawn on demand give their pixels back while the panel is
+  // hidden; they are drawn again when next shown.
+  void ForgetDrawnPictures();
   // Lays the skin in SkinDir over the current look. True when one of its
   // bitmaps was applied; a bitmap that does not decode is skipped and named
   // in Errors.

@@ -5,7 +5,6 @@
 // while it does.
 #include "app/Unit_Main.h"
 #include "dialog/Unit_Setting.h"
-#include "forms/TImage.h"
 #include "forms/TTimer.h"
 #include "indicator/Unit_VolumeView.h"
 #include "mixer/Mixers.h"
@@ -115,9 +114,7 @@ void TForm_murelMain::PopupClosed() {
 void TForm_murelMain::Timer_ReleaseTimer() {
   Timer_Release->SetEnabled(false);
   if (PanelOpen() || PopupMenu1->isVisible() || (Form_Setting && Form_Setting->isVisible())) return;
-  if (!PanelWasShown)
-    for (const TImage* Image : {Image_BG, Image_Min, Image_Max, Image_VolMeter, Image_VolBar})
-      Image->Source().Forget();
+  if (!PanelWasShown) FSkin->ForgetDrawnPictures();
   if (IdlePages) ReleasePagesBeyond(*IdlePages);
 }
 
