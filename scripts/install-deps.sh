@@ -36,6 +36,8 @@ TEST=(
   qt6-tools-dev
   # the linker the tests ask for, tests, benchmarks and the format check
   lld libgtest-dev libbenchmark-dev clang-format-14
+  # the release tarball of the packagers' builds is the files git knows
+  git
   # the compiler cache through which the packagers' builds reuse build/'s objects
   ccache
   # XTest, which bench/panel/meter-latency.py moves the pointer with
@@ -80,6 +82,21 @@ case ${1:-test} in
     ;;
   *) echo "usage: scripts/install-deps.sh [run|test]" >&2; exit 2 ;;
 esac
+
+# The few names that differ on Debian 13 (trixie), and the compositors
+# tested only there (Debian 12 has no labwc).
+if [ "$(. /etc/os-release && echo "${VERSION_ID:-}")" = 13 ]; then
+  for i in "${!PACKAGES[@]}"; do
+    case ${PACKAGES[$i]} in
+      # the format check runs with Debian 12's version only; 13 has 19
+      clang-format-14) PACKAGES[$i]=clang-format-19 ;;
+    esac
+  done
+  if [ "${1:-test}" = test ]; then
+    LEAN+=(labwc wayfire)
+    PACKAGES+=(labwc wayfire)
+  fi
+fi
 
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
   awk '/ install ok installed$/ { print $1 }' || true)
