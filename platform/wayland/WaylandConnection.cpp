@@ -97,9 +97,22 @@ struct TWaylandListeners {
   static void AxisDiscrete(void* Data, wl_pointer*, uint32_t Axis, int32_t Steps) {
     Of(Data)->PointerAxisDiscrete(Axis, Steps);
   }
-  static void AxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
-  static constexpr wl_pointer_listener Pointer{
-      Enter, Leave, Motion, Button, Axis, Frame, AxisSource, AxisStop, AxisDiscrete, AxisValue120};
+  // Filled in by name, because the listener grows with libwayland
+  // (relative direction in 1.23) while the seat is bound at version 5,
+  // which sends none of the newer events: those left out stay null.
+  static constexpr wl_pointer_listener Pointer = [] {
+    wl_pointer_listener L{};
+    L.enter = Enter;
+    L.leave = Leave;
+    L.motion = Motion;
+    L.button = Button;
+    L.axis = Axis;
+    L.frame = Frame;
+    L.axis_source = AxisSource;
+    L.axis_stop = AxisStop;
+    L.axis_discrete = AxisDiscrete;
+    return L;
+  }();
 };
 
 namespace {
