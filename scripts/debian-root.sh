@@ -63,6 +63,8 @@ in_root() {
     mount --bind /proc "$r/proc"
     mount --rbind /sys "$r/sys"
     mount --rbind /dev "$r/dev"
+    # A /tmp of its own each time: the private desktops leave nothing there.
+    mount -t tmpfs -o mode=1777 tmpfs "$r/tmp"
     mkdir -p "$r$clone"
     mount --bind "$clone" "$r$clone"
     cp /etc/resolv.conf "$r/etc/resolv.conf" 2>/dev/null || true

@@ -17,19 +17,41 @@
 #   fuzz    scripts/fuzz.sh: each libFuzzer target for MUREL_FUZZ_SECONDS
 #           (default 30), built in build-asan/ on the libraries asan built
 #
-#   scripts/test.sh [--quick]
+# and then the same program on Debian 13, in a root of its own kept outside
+# the clone (scripts/debian-root.sh: made on the first run, its packages
+# brought up to install-deps.sh's lists whenever they change):
 #
-# --quick stops after e2e. Each stage prints a banner and its duration.
+#   root13  scripts/debian-root.sh ensure
+#   build13 the build there (build-13/), warnings as errors too
+#   unit13  ctest -L unit there
+#   alsa13  ctest -L alsa there: PipeWire 1.4, PulseAudio 17
+#   e2e13   the desktops that differ there: GNOME Shell 48, KWin and
+#           Plasma 6 on X11 and Wayland, sway 1.10 and its bars, labwc,
+#           wayfire, Weston, Qt 6.8 on X11, and the packages
+#
+#   scripts/test.sh [--quick] [--release 12|13]
+#
+# --quick stops after e2e on each release. --release runs one release alone
+# (12: this machine's own; 13: the root). Each stage prints a banner and its
+# duration.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 
 quick=false
-for arg in "$@"; do
-  case $arg in
+releases="12 13"
+usage() { echo "usage: scripts/test.sh [--quick] [--release 12|13]" >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case $1 in
     --quick) quick=true ;;
-    *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+    --release)
+      [ $# -gt 1 ] || usage
+      case $2 in 12 | 13) releases=$2 ;; *) usage ;; esac
+      shift
+      ;;
+    *) usage ;;
   esac
+  shift
 done
 
 run_start=$SECONDS
@@ -74,7 +96,8 @@ build_all() {
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
-  cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=ON -DMUREL_LLD=ON "${launcher[@]}" >/dev/null &&
+  cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=ON -DMUREL_LLD=ON -DMUREL_WERROR=ON \
+    "${launcher[@]}" >/dev/null &&
     env CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true \
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime,locale \
       cmake --build "$build"
@@ -114,22 +137,52 @@ sanitizer_tests() {
   "$root/scripts/asan.sh"
 }
 
+# Debian 13: the root's own build of this clone, and the tests of what
+# differs there. The root sees the clone at the same path.
+build13=$root/build-13
+in13() { "$root/scripts/debian-root.sh" run "$@"; }
+build_13() {
+  in13 env CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true \
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime,locale \
+    bash -c 'cmake -S "$1" -B "$2" -G Ninja -DBUILD_TESTING=ON -DMUREL_LLD=ON -DMUREL_WERROR=ON \
+      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null &&
+      cmake --build "$2"' build_13 "$root" "$build13"
+}
+tests13() {
+  in13 bash -c 'cd "$1" && shift && ctest --output-on-failure --no-tests=error "$@" </dev/null' \
+    tests13 "$build13" "$@"
+}
+# What runs on Debian 13 beyond unit and alsa: the desktops whose versions
+# differ from Debian 12's, and one X11 desktop for Qt 6.8 there.
+E2E13='^(e2e_gnome|e2e_kwin|e2e_kwin_pipewire|e2e_plasma|wayland_.*|e2e_panel_volume_pipewire|e2e_sound_pipewire|package.*)$'
+
+release_12() {
+  stage build build_all
+  $quick || start_sanitizer_build
+  stage format "$root/scripts/format.sh" --check
+  stage unit tests -j "$(nproc)" -L '^unit$'
+  stage alsa tests -j "$(nproc)" -L '^alsa$'
+  # The private desktops mostly wait for each other's windows and sound
+  # servers: twice as many as cores keeps both busy. Timing-sensitive modules
+  # run alone (RUN_SERIAL in tests/e2e/CMakeLists.txt).
+  stage e2e tests -j $((2 * $(nproc))) -L '^e2e$'
+  $quick && return
+  stage soak tests -j "$(nproc)" -L '^soak$' -LE '^unit$'
+  stage asan sanitizer_tests
+  stage fuzz "$root/scripts/fuzz.sh" "${MUREL_FUZZ_SECONDS:-30}"
+}
+
+release_13() {
+  stage root13 "$root/scripts/debian-root.sh" ensure
+  stage build13 build_13
+  stage unit13 tests13 -j "$(nproc)" -L '^unit$'
+  stage alsa13 tests13 -j "$(nproc)" -L '^alsa$'
+  stage e2e13 tests13 -j $((2 * $(nproc))) -R "$E2E13"
+}
+
 stage deps "$root/scripts/install-deps.sh" test
-stage build build_all
-$quick || start_sanitizer_build
-stage format "$root/scripts/format.sh" --check
-stage unit tests -j "$(nproc)" -L '^unit$'
-stage alsa tests -j "$(nproc)" -L '^alsa$'
-# The private desktops mostly wait for each other's windows and sound
-# servers: twice as many as cores keeps both busy. Timing-sensitive modules
-# run alone (RUN_SERIAL in tests/e2e/CMakeLists.txt).
-stage e2e tests -j $((2 * $(nproc))) -L '^e2e$'
-if $quick; then
-  summary
-  echo "--quick: soak, sanitizers and fuzzing left out"
-  exit 0
-fi
-stage soak tests -j "$(nproc)" -L '^soak$' -LE '^unit$'
-stage asan sanitizer_tests
-stage fuzz "$root/scripts/fuzz.sh" "${MUREL_FUZZ_SECONDS:-30}"
+for release in $releases; do
+  "release_$release"
+done
 summary
+! $quick || echo "--quick: soak, sanitizers and fuzzing left out"
