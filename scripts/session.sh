@@ -400,6 +400,7 @@ start_wayland() {
         die "sway did not start (see $dir/sway.log)"
       ;;
     labwc)
+      command -v labwc >/dev/null || die "labwc is not installed (scripts/install-deps.sh test)"
       # Its headless output is wlroots' own, 1280x720 at scale 1: labwc
       # configures no outputs itself.
       "${as_nobody[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
