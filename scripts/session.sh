@@ -6,7 +6,7 @@
 #
 #   session.sh start DIR [--audio[=SERVER]] [--x] [--size WxH] [--without EXTENSION]...
 #                        [--dbus] [--a11y] [--tray trayer|xfce|lxqt|plasma|swaybar|waybar|none]
-#                        [--wayland sway|weston|kwin] [--bar] [--scale N] [--xwayland]
+#                        [--wayland sway|labwc|weston|kwin] [--bar] [--scale N] [--xwayland]
 #                        [--kwin-x11] [--kwin-wayland] [--plasma]
 #                        [--gnome [--gnome-extensions DIR] [--tray appindicator|none]]
 #                                                       start, write DIR/env
@@ -25,8 +25,9 @@
 #
 # --wayland starts a headless Wayland compositor instead of Xvfb: sway (with
 # --bar, a bar at the top that reserves room; with --scale, its output at
-# that integer scale) or Weston, which has no layer
-# shell. Both run as the unprivileged user nobody, which sway insists on,
+# that integer scale), labwc (its output 1280x720 whatever --size says) or
+# Weston, which has no layer shell. They run as the unprivileged user
+# nobody, which sway insists on,
 # with a folder of their own under /tmp; WAYLAND_DISPLAY names the socket by its
 # path and QT_QPA_PLATFORM is wayland.
 #
@@ -398,6 +399,16 @@ start_wayland() {
       wait_for 10 sh -c "ls '$wl/runtime' | grep -qx 'wayland-[0-9]*'" ||
         die "sway did not start (see $dir/sway.log)"
       ;;
+    labwc)
+      command -v labwc >/dev/null || die "labwc is not installed (scripts/install-deps.sh test)"
+      # Its headless output is wlroots' own, 1280x720 at scale 1: labwc
+      # configures no outputs itself.
+      "${as_nobody[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        labwc >"$dir/labwc.log" 2>&1 &
+      echo "labwc $!" >>"$dir/pids"
+      wait_for 10 sh -c "ls '$wl/runtime' | grep -qx 'wayland-[0-9]*'" ||
+        die "labwc did not start (see $dir/labwc.log)"
+      ;;
     weston)
       "${as_nobody[@]}" weston --backend=headless-backend.so --socket=wayland-murel \
         --width="${size%x*}" --height="${size#*x}" --idle-time=0 >"$dir/weston.log" 2>&1 &
@@ -420,7 +431,7 @@ start_wayland() {
       echo "kwin_wayland $!" >>"$dir/pids"
       wait_for 30 test -S "$wl/runtime/wayland-murel" || die "kwin_wayland did not start (see $dir/kwin.log)"
       ;;
-    *) die "unknown compositor $name (sway, weston or kwin)" ;;
+    *) die "unknown compositor $name (sway, labwc, weston or kwin)" ;;
   esac
   local socket
   socket=$(ls "$wl/runtime" | grep -x 'wayland-[a-z0-9]*' | head -n1)
@@ -605,7 +616,7 @@ stop() {
   # of; within each group all at once, as each takes a while to go.
   while read -r name pid; do
     case $name in
-      Xvfb|sway|weston|kwin_wayland|pulseaudio|pipewire|wireplumber|pipewire-pulse|dbus-daemon) servers+=("$name" "$pid") ;;
+      Xvfb|sway|labwc|weston|kwin_wayland|pulseaudio|pipewire|wireplumber|pipewire-pulse|dbus-daemon) servers+=("$name" "$pid") ;;
       *) clients+=("$name" "$pid") ;;
     esac
   done <"$dir/pids"

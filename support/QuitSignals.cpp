@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -89,11 +90,11 @@ void TQuitSignals::MessageHandler(QtMsgType Type, const QMessageLogContext& Cont
     Lock.unlock();
     // Once, whichever thread of Qt's said so first.
     if (!DisplayLostCalled.exchange(true)) Watch->OnDisplayLost();
-    return;
+    EndForLostDisplay();
   }
-  // Qt's Wayland reader says so from a thread of its own, and ends the
-  // process when this returns: the GUI thread writes, this one waits for it
-  // (it waits for nothing this one holds), a few seconds at most.
+  // Qt's Wayland reader says so from a thread of its own: the GUI thread
+  // writes, this one waits for it (it waits for nothing this one holds), a
+  // few seconds at most.
   const auto Done = std::make_shared<QSemaphore>();
   QMetaObject::invokeMethod(
       Watch,
@@ -104,4 +105,12 @@ void TQuitSignals::MessageHandler(QtMsgType Type, const QMessageLogContext& Cont
       Qt::QueuedConnection);
   Lock.unlock();
   Done->tryAcquire(1, 3000);
+  EndForLostDisplay();
+}
+
+// No destructors: the windows' connection is gone and other threads of
+// Qt's still run. What was said is out of the buffers first.
+void TQuitSignals::EndForLostDisplay() {
+  std::fflush(nullptr);
+  ::_exit(DisplayLostStatus);
 }

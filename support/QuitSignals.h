@@ -9,9 +9,10 @@
 // a pipe that a socket notifier watches.
 //
 // When the display goes away (the X server or the Wayland compositor ended:
-// a logout, a crash), Qt ends the process itself right after saying so, from
-// inside the event loop; OnDisplayLost is called then, at once, on the GUI
-// thread, and the process ends when it returns.
+// a logout, a crash), Qt says so and would end the process itself, with a
+// status that differs between its versions; OnDisplayLost is called then,
+// at once, on the GUI thread, and the process ends with DisplayLostStatus
+// when it returns.
 class TQuitSignals : public QObject {
   Q_OBJECT
  public:
@@ -19,12 +20,16 @@ class TQuitSignals : public QObject {
                std::function<void()> OnDisplayLost = nullptr);
   ~TQuitSignals() override;
 
+  // The exit status once the display has gone away.
+  static constexpr int DisplayLostStatus = 3;
+
   // Whether a message of Qt's says that the display's connection broke.
   static bool SaysDisplayLost(const QString& Message);
 
  private:
   static void MessageHandler(QtMsgType Type, const QMessageLogContext& Context,
                              const QString& Message);
+  [[noreturn]] static void EndForLostDisplay();
   std::function<void()> OnQuit;
   std::function<void()> OnDisplayLost;
 };

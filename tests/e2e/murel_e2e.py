@@ -236,7 +236,7 @@ class Desk:
         with open(os.path.join(self.session, "pids"), encoding="utf-8") as f:
             for line in f:
                 name, pid = line.split()
-                if name in ("Xvfb", "sway", "weston"):
+                if name in ("Xvfb", "sway", "labwc", "weston"):
                     os.kill(int(pid), signal.SIGKILL)
 
     def close(self):

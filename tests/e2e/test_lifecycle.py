@@ -73,8 +73,8 @@ class DisplayLossTest(DeskTest):
         desk.run("xdotool", "mouseup", "1")
         self.assertPanelAt(desk, (500, 300, 256, 78))
         desk.kill_display()
-        # Qt ends the program so once the connection has broken.
-        self.assertEqual(desk.proc.wait(10), 1)
+        # Its own status, not the one each version of Qt would choose.
+        self.assertEqual(desk.proc.wait(10), 3)
         self.assertIn("The X11 connection broke", desk.log())
         pairs = desk.read_ini_pairs()
         self.assertEqual([k for k, _ in pairs], ["AlwaysShow", "Left", "Top", "ShowCount"]

@@ -138,8 +138,8 @@ class SwayCornerTest(WaylandTest):
         desk.mouseup()
         self.assertPanelShownAt(desk, (500, 300) + PANEL)
         desk.kill_display()
-        # Qt ends the program so once the connection has broken.
-        self.assertEqual(desk.proc.wait(10), 1)
+        # Its own status, not the one each version of Qt would choose.
+        self.assertEqual(desk.proc.wait(10), 3)
         self.assertIn("The Wayland connection broke", desk.log())
         ini = dict(desk.read_ini_pairs())
         self.assertEqual((ini["AlwaysShow"], ini["Left"], ini["Top"], ini["ShowCount"]),

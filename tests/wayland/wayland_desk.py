@@ -11,6 +11,10 @@ from murel_e2e import Desk, DeskTest, Image, wait_until
 
 VPOINTER = os.environ.get("MUREL_VPOINTER")
 SIZE = (1280, 800)
+# Compositors that size their headless output themselves.
+OUTPUT_SIZES = {"labwc": (1280, 720)}
+# Those whose screen grim can read (wlr-screencopy).
+SCREENCOPY = ("sway", "labwc")
 LOG_RULES = "murel.input.debug=true"
 
 
@@ -21,7 +25,7 @@ class WaylandDesk(Desk):
         display += ("--xwayland",) if xwayland else ()
         self.scale = scale
         self.pointer = None
-        self.layout = SIZE
+        self.layout = OUTPUT_SIZES.get(compositor, SIZE)
         super().__init__(ini, size=SIZE, dbus=dbus or compositor == "kwin", tray=tray,
                          display=display)
         self.env["QT_LOGGING_RULES"] = LOG_RULES
@@ -123,7 +127,7 @@ class WaylandTest(DeskTest):
             self.skipTest("MUREL_VPOINTER names no virtual-pointer helper")
         desk = WaylandDesk(ini, **options)
         self.addCleanup(desk.close)
-        if options.get("compositor", "sway") == "sway":
+        if options.get("compositor", "sway") in SCREENCOPY:
             # The screen as it is without the program, to tell its surfaces by.
             desk.mousemove(100, 100)
             desk.blank = desk.screenshot()
