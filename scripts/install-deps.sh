@@ -84,7 +84,7 @@ case ${1:-test} in
 esac
 
 # The few names that differ on Debian 13 (trixie), and the compositors
-# tested only there (Debian 12 has no labwc).
+# compositor tested only there (Debian 12 has no labwc).
 if [ "$(. /etc/os-release && echo "${VERSION_ID:-}")" = 13 ]; then
   for i in "${!PACKAGES[@]}"; do
     case ${PACKAGES[$i]} in
@@ -93,8 +93,8 @@ if [ "$(. /etc/os-release && echo "${VERSION_ID:-}")" = 13 ]; then
     esac
   done
   if [ "${1:-test}" = test ]; then
-    LEAN+=(labwc wayfire)
-    PACKAGES+=(labwc wayfire)
+    LEAN+=(labwc)
+    PACKAGES+=(labwc)
   fi
 fi
 

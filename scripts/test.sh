@@ -27,7 +27,7 @@
 #   alsa13  ctest -L alsa there: PipeWire 1.4, PulseAudio 17
 #   e2e13   the desktops that differ there: GNOME Shell 48, KWin and
 #           Plasma 6 on X11 and Wayland, sway 1.10 and its bars, labwc,
-#           wayfire, Weston, Qt 6.8 on X11, and the packages
+#           Weston, Qt 6.8 on X11, and the packages
 #
 #   scripts/test.sh [--quick] [--release 12|13]
 #
