@@ -64,6 +64,10 @@ depends=$(cd "$work/src" && dpkg-shlibdeps -O "$stage/usr/bin/murel" "$module" 2
 # libinput and libudev serve hidden mode on Wayland with
 # --read-input-devices alone.
 depends+=", libasound2 (>= 1.0.16)"
+# Qt's Wayland platform plugin, a plugin too: without it a Wayland session
+# gives Murel XWayland, where no corner can work, or no display at all. One
+# package serves X11 and Wayland, whose libraries it needs anyway.
+depends+=", qt6-wayland"
 
 mkdir -p "$stage/DEBIAN"
 cat >"$stage/DEBIAN/control" <<CONTROL

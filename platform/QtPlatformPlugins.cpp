@@ -1,0 +1,65 @@
+#include "platform/QtPlatformPlugins.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
+
+namespace {
+// A platform plugin's metadata naming "wayland", "wayland-egl" or the like.
+bool NamesWayland(const QJsonObject& Meta) {
+  if (!Meta.value(QLatin1String("IID")).toString().contains(QLatin1String("QPlatformIntegration")))
+    return false;
+  const QJsonArray Keys =
+      Meta.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
+  for (const QJsonValue Key : Keys)
+    if (Key.toString().startsWith(QLatin1String("wayland"), Qt::CaseInsensitive)) return true;
+  return false;
+}
+}  // namespace
+
+bool WaylandPlatformPluginIn(const QStringList& Folders) {
+  for (const QString& Folder : Folders) {
+    const QDir Dir(Folder);
+    for (const QString& Name : Dir.entryList(QDir::Files | QDir::Readable))
+      // The name first: reading the metadata maps the file.
+      if (Name.contains(QLatin1String("wayland"), Qt::CaseInsensitive) &&
+          NamesWayland(QPluginLoader(Dir.filePath(Name)).metaData()))
+        return true;
+  }
+  return false;
+}
+
+QStringList PlatformPluginFolders() {
+  QStringList Folders =
+      qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  // Qt's own folder and QT_PLUGIN_PATH's; the program's too once the
+  // application exists.
+  for (const QString& Path : QCoreApplication::libraryPaths())
+    Folders << Path + QLatin1String("/platforms");
+  return Folders;
+}
+
+bool WaylandPlatformPluginFound() {
+  for (const QStaticPlugin& Plugin : QPluginLoader::staticPlugins())
+    if (NamesWayland(Plugin.metaData())) return true;
+  return WaylandPlatformPluginIn(PlatformPluginFolders());
+}
+
+QString WaylandPlatformPluginPackage() {
+  return QStringLiteral("the package qt6-wayland; on Fedora qt6-qtwayland");
+}
+
+QString MissingPlatformMessage() {
+  // A platform the user chose is Qt's to report on.
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return {};
+  const bool WaylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                              qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+  if (!WaylandSession || !qEnvironmentVariableIsEmpty("DISPLAY") || WaylandPlatformPluginFound())
+    return {};
+  return QStringLiteral(
+             "Murel cannot start: this Wayland session has no X display to fall back on, and "
+             "Qt's Wayland platform plugin is not installed (%1).")
+      .arg(WaylandPlatformPluginPackage());
+}
