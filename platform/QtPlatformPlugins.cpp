@@ -32,8 +32,8 @@ bool WaylandPlatformPluginIn(const QStringList& Folders) {
 }
 
 QStringList PlatformPluginFolders() {
-  QStringList Folders =
-      qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  QStringList Folders = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH")
+                            .split(QLatin1Char(':'), Qt::SkipEmptyParts);
   // Qt's own folder and QT_PLUGIN_PATH's; the program's too once the
   // application exists.
   for (const QString& Path : QCoreApplication::libraryPaths())

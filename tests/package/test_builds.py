@@ -145,6 +145,7 @@ class RpmTest(unittest.TestCase):
         self.assertTrue(fields.startswith("GPL-3.0-or-later"), fields)
         self.assertRegex(fields, r"(?m)^alsa-lib")
         self.assertRegex(fields, r"(?m)^libinput")
+        self.assertRegex(fields, r"(?m)^qt6-qtwayland")
 
         if not shutil.which("rpmlint"):
             print("rpmlint is missing (Debian package rpmlint): the RPM is not linted")
