@@ -229,7 +229,7 @@ add_sink() {
   [[ $name =~ ^[A-Za-z0-9_.-]+$ ]] || die "a sink name is letters, digits, '_', '.' and '-'"
   has_sink "$name" && die "there is a sink $name already"
   pactl load-module module-null-sink "sink_name=$name" \
-    "sink_properties=device.description=$name node.always-process=true" >/dev/null
+    "sink_properties='device.description=$name node.always-process=true'" >/dev/null
   wait_for 5 has_sink "$name" || die "the sink $name did not appear"
 }
 

@@ -91,7 +91,7 @@ TEST_F(PulseMixer, ASwitchedDefaultOutputIsFollowedWithoutANewScan) {
   // never run.
   const QString Module =
       Pactl({"load-module", "module-null-sink", "sink_name=murel_second",
-             "sink_properties=device.description=Murel_Second node.always-process=true"});
+             "sink_properties='device.description=Murel_Second node.always-process=true'"});
   Pactl({"set-sink-volume", "murel_second", "30%"});
   Pactl({"set-sink-mute", "murel_second", "1"});
   M.Drain();

@@ -36,7 +36,7 @@ class SoundTest(DeskTest):
         # Always processed: PipeWire 1.4 ignores the volume of a sink that
         # has never run.
         module = desk.run("pactl", "load-module", "module-null-sink", "sink_name=" + name,
-                          "sink_properties=device.description=%s node.always-process=true"
+                          "sink_properties='device.description=%s node.always-process=true'"
                           % name).strip()
         wait_until(lambda: name in desk.run("pactl", "list", "short", "sinks"), 5, "the sink " + name)
         desk.run("pactl", "set-sink-volume", name, "%d%%" % percent)
