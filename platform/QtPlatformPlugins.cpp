@@ -2,11 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPluginLoader>
 
 namespace {
+QString ProgramFolder() {
+  return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
 // A platform plugin's metadata naming "wayland", "wayland-egl" or the like.
 bool NamesWayland(const QJsonObject& Meta) {
   if (!Meta.value(QLatin1String("IID")).toString().contains(QLatin1String("QPlatformIntegration")))
@@ -34,10 +39,11 @@ bool WaylandPlatformPluginIn(const QStringList& Folders) {
 QStringList PlatformPluginFolders() {
   QStringList Folders = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH")
                             .split(QLatin1Char(':'), Qt::SkipEmptyParts);
-  // Qt's own folder and QT_PLUGIN_PATH's; the program's too once the
-  // application exists.
-  for (const QString& Path : QCoreApplication::libraryPaths())
-    Folders << Path + QLatin1String("/platforms");
+  // Qt's own folder and QT_PLUGIN_PATH's; the program's once the
+  // application exists, before that from the kernel.
+  QStringList Paths = QCoreApplication::libraryPaths();
+  if (!QCoreApplication::instance()) Paths << ProgramFolder();
+  for (const QString& Path : Paths) Folders << Path + QLatin1String("/platforms");
   return Folders;
 }
 
@@ -56,7 +62,11 @@ QString MissingPlatformMessage() {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return {};
   const bool WaylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
                               qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
-  if (!WaylandSession || !qEnvironmentVariableIsEmpty("DISPLAY") || WaylandPlatformPluginFound())
+  if (!WaylandSession || !qEnvironmentVariableIsEmpty("DISPLAY")) return {};
+  // A qt.conf beside the program may name other plugin folders, and Qt reads
+  // it only once the application exists.
+  if (QFileInfo::exists(ProgramFolder() + QLatin1String("/qt.conf")) ||
+      WaylandPlatformPluginFound())
     return {};
   return QStringLiteral(
              "Murel cannot start: this Wayland session has no X display to fall back on, and "

@@ -184,8 +184,14 @@ class WithoutQtWaylandTest(unittest.TestCase):
                 shutil.copy(plugin, hidden)
         program = desk.program
         desk.program = shutil.which("unshare")
+        # The mount must not reach the machine: unshare makes every mount
+        # private where one is shared. It cannot in a chroot, whose root is no
+        # mount point; scripts/debian-root.sh's mounts are all private.
+        with open("/proc/self/mountinfo", encoding="utf-8") as f:
+            shared = any(" shared:" in line.split(" - ")[0] for line in f)
         return desk.launch(wait=False, env=dict(env, QT_QPA_PLATFORM=None), args=[
-            "--mount", "--propagation", "private", "sh", "-c",
+            "--mount", "--propagation", "private" if shared else "unchanged",
+            "sh", "-c",
             'mount --bind "$1" "$2" && exec "$3"', "sh", hidden, folders[0], program])
 
     def test_without_an_x_display_it_ends_saying_what_to_install(self):
