@@ -147,9 +147,7 @@ class RpmTest(unittest.TestCase):
         self.assertRegex(fields, r"(?m)^libinput")
         self.assertRegex(fields, r"(?m)^qt6-qtwayland")
 
-        if not shutil.which("rpmlint"):
-            print("rpmlint is missing (Debian package rpmlint): the RPM is not linted")
-            return
+        self.assertTrue(shutil.which("rpmlint"), "rpmlint is missing (Debian package rpmlint)")
         status, text = run(["rpmlint", "-c", RPMLINT_CONFIG, rpms[0]])
         errors = [line for line in text.splitlines() if ": E: " in line or
                   (": W: " in line and "licen" in line)]
