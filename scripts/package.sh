@@ -11,10 +11,11 @@
 # for (the copyright from packaging/debian/), put together by dpkg-deb.
 # dpkg-shlibdeps works out the library dependencies; those opened at run
 # time are named here.
-# MUREL_DEB_REVISION (default 1) sets the Debian revision.
+# MUREL_DEB_REVISION (default 1) sets the Debian revision; MUREL_BUILD_DIR
+# (default build/) the build folder, such as build-13/ of the Debian 13 root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build"
+build=${MUREL_BUILD_DIR:-$root/build}
 out=${1:-$build}
 revision=${MUREL_DEB_REVISION:-1}
 

@@ -15,6 +15,7 @@ import tempfile
 import time
 import unittest
 
+import murel_e2e
 from murel_e2e import EXIT_KEYS, ROOT, DeskTest, ini_text, parse_ini, wait_until
 from wayland_desk import WaylandDesk
 
@@ -53,7 +54,9 @@ def installed_version():
 @unittest.skipUnless(os.geteuid() == 0, "installing a package needs root")
 class PackageTest(DeskTest):
     def build(self, out, revision):
-        env = dict(os.environ, MUREL_DEB_REVISION=str(revision))
+        # The build folder of the program under test: each release has its own.
+        env = dict(os.environ, MUREL_DEB_REVISION=str(revision),
+                   MUREL_BUILD_DIR=os.path.dirname(os.path.abspath(murel_e2e.PROGRAM)))
         done = subprocess.run([PACKAGE, out], env=env, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, check=True)
         return done.stdout.decode().strip().splitlines()[-1]
