@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPluginLoader>
+#include <QStringList>
 
 namespace {
 QString ProgramFolder() {
@@ -22,8 +23,8 @@ bool NamesWayland(const QJsonObject& Meta) {
     if (Key.toString().startsWith(QLatin1String("wayland"), Qt::CaseInsensitive)) return true;
   return false;
 }
-}  // namespace
 
+// Whether one of Folders holds a Qt platform plugin for Wayland.
 bool WaylandPlatformPluginIn(const QStringList& Folders) {
   for (const QString& Folder : Folders) {
     const QDir Dir(Folder);
@@ -36,6 +37,7 @@ bool WaylandPlatformPluginIn(const QStringList& Folders) {
   return false;
 }
 
+// The folders Qt looks in for platform plugins.
 QStringList PlatformPluginFolders() {
   QStringList Folders = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH")
                             .split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -46,6 +48,7 @@ QStringList PlatformPluginFolders() {
   for (const QString& Path : Paths) Folders << Path + QLatin1String("/platforms");
   return Folders;
 }
+}  // namespace
 
 bool WaylandPlatformPluginFound() {
   for (const QStaticPlugin& Plugin : QPluginLoader::staticPlugins())

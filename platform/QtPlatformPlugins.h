@@ -3,13 +3,9 @@
 // without it Qt puts a Wayland session's program on XWayland, or, with no X
 // display there, aborts before the program can say anything.
 #include <QString>
-#include <QStringList>
 
-// Whether one of Folders holds a Qt platform plugin for Wayland. Only the
-// plugins' metadata is read; none is loaded.
-bool WaylandPlatformPluginIn(const QStringList& Folders);
-// The folders Qt looks in for platform plugins.
-QStringList PlatformPluginFolders();
+// Whether Qt can find a platform plugin for Wayland, linked in or in the
+// folders it looks in. Only the plugins' metadata is read; none is loaded.
 bool WaylandPlatformPluginFound();
 // What to install, for a message.
 QString WaylandPlatformPluginPackage();
