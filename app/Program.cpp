@@ -6,6 +6,7 @@
 #include "app/Unit_Main.h"
 #include "forms/FontSubstitutes.h"
 #include "platform/Platform.h"
+#include "platform/QtPlatformPlugins.h"
 #include "sound/alsa/AlsaMixerDriver.h"
 #include "sound/pulse/PulseMixerDriver.h"
 #include "support/Log.h"
@@ -63,6 +64,12 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
   if (!Lock.Acquire(QStringLiteral("Murel"))) return 0;
 
   DrawWithoutGraphicsDriver();
+  // Qt would abort in the application's constructor, saying only that no
+  // platform could be initialized.
+  if (const QString Missing = MissingPlatformMessage(); !Missing.isEmpty()) {
+    qCCritical(lcInput).noquote() << Missing;
+    return 1;
+  }
   QApplication App(argc, argv);
   // The panel is often unmapped; only its Close() ends the program.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -11,10 +11,11 @@
 # for (the copyright from packaging/debian/), put together by dpkg-deb.
 # dpkg-shlibdeps works out the library dependencies; those opened at run
 # time are named here.
-# MUREL_DEB_REVISION (default 1) sets the Debian revision.
+# MUREL_DEB_REVISION (default 1) sets the Debian revision; MUREL_BUILD_DIR
+# (default build/) the build folder, such as build-13/ of the Debian 13 root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build"
+build=${MUREL_BUILD_DIR:-$root/build}
 out=${1:-$build}
 revision=${MUREL_DEB_REVISION:-1}
 
@@ -64,6 +65,10 @@ depends=$(cd "$work/src" && dpkg-shlibdeps -O "$stage/usr/bin/murel" "$module" 2
 # libinput and libudev serve hidden mode on Wayland with
 # --read-input-devices alone.
 depends+=", libasound2 (>= 1.0.16)"
+# Qt's Wayland platform plugin, a plugin too: without it a Wayland session
+# gives Murel XWayland, where no corner can work, or no display at all. One
+# package serves X11 and Wayland, whose libraries it needs anyway.
+depends+=", qt6-wayland"
 
 mkdir -p "$stage/DEBIAN"
 cat >"$stage/DEBIAN/control" <<CONTROL

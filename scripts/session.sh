@@ -162,7 +162,9 @@ start_pipewire() {
 
 # The null sink is made by the core itself, so it is there before any client
 # can connect; the session manager leaves real devices alone, as PulseAudio's
-# -n does, so a test never takes over the machine's sound card.
+# -n does, so a test never takes over the machine's sound card. PipeWire 1.4
+# ignores the volume of a sink that has never run until a stream has gone
+# through it; one that is always processed is set up, and idle, at once.
 pipewire_config() {
   mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d" \
     "$XDG_CONFIG_HOME/wireplumber/main.lua.d" "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
@@ -177,6 +179,7 @@ context.objects = [
       audio.position = [ FL FR ]
       monitor.channel-volumes = true
       object.linger = true
+      node.always-process = true
     }
   }
 ]
@@ -226,7 +229,8 @@ add_sink() {
   local name=$1
   [[ $name =~ ^[A-Za-z0-9_.-]+$ ]] || die "a sink name is letters, digits, '_', '.' and '-'"
   has_sink "$name" && die "there is a sink $name already"
-  pactl load-module module-null-sink "sink_name=$name" "sink_properties=device.description=$name" >/dev/null
+  pactl load-module module-null-sink "sink_name=$name" \
+    "sink_properties='device.description=$name node.always-process=true'" >/dev/null
   wait_for 5 has_sink "$name" || die "the sink $name did not appear"
 }
 

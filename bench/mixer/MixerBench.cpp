@@ -144,7 +144,10 @@ BENCHMARK_TEMPLATE(PactlToControlChange, TPulseMixerDriver)
 // volumes, each timed until the master volume reads the new output's.
 void DefaultSwitchToNewVolume(benchmark::State& State) {
   QProcess Load;
-  Load.start("pactl", {"load-module", "module-null-sink", "sink_name=murel_bench_other"});
+  // Always processed: PipeWire 1.4 ignores the volume of a sink that has
+  // never run.
+  Load.start("pactl", {"load-module", "module-null-sink", "sink_name=murel_bench_other",
+                       "sink_properties=node.always-process=true"});
   Load.waitForFinished();
   const QString Module = QString::fromUtf8(Load.readAllStandardOutput()).trimmed();
   QProcess::execute("pactl", {"set-sink-volume", "murel_bench_other", "20%"});

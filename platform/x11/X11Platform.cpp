@@ -1,5 +1,6 @@
 #include "platform/x11/X11Platform.h"
 
+#include "platform/QtPlatformPlugins.h"
 #include "platform/ScreenScale.h"
 #include "platform/x11/CornerGuard.h"
 #include "platform/x11/RawInputWatch.h"
@@ -81,13 +82,23 @@ std::optional<TX11Platform::TConnection> TX11Platform::Connect() {
 }
 
 std::unique_ptr<TX11Platform> TX11Platform::Create() {
-  if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+  if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+    // Without Qt's Wayland plugin no setting of the platform can help.
+    const QString Remedy =
+        WaylandPlatformPluginFound()
+            ? QStringLiteral(
+                  "Run Murel as a Wayland program instead: without QT_QPA_PLATFORM=xcb "
+                  "(or with QT_QPA_PLATFORM=wayland murel).")
+            : QStringLiteral(
+                  "Qt's Wayland platform plugin, which would run Murel as a Wayland "
+                  "program, is not installed (%1).")
+                  .arg(WaylandPlatformPluginPackage());
     qCWarning(lcInput).noquote()
         << "Murel runs on X11 through XWayland in a Wayland session, where an X11 program sees the "
            "pointer only over its own windows: the screen corner, the panel and hidden mode cannot "
-           "work here. Run Murel as a Wayland program instead: without QT_QPA_PLATFORM=xcb (or "
-           "with "
-           "QT_QPA_PLATFORM=wayland murel).";
+           "work here. " +
+               Remedy;
+  }
   const std::optional<TConnection> Own = Connect();
   return Own ? std::unique_ptr<TX11Platform>(new TX11Platform(*Own)) : nullptr;
 }

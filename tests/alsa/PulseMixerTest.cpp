@@ -87,8 +87,11 @@ TEST_F(PulseMixer, AboveFullScaleReadsAbove100AndKeepsItsBalance) {
 }
 
 TEST_F(PulseMixer, ASwitchedDefaultOutputIsFollowedWithoutANewScan) {
-  const QString Module = Pactl({"load-module", "module-null-sink", "sink_name=murel_second",
-                                "sink_properties=device.description=Murel_Second"});
+  // Always processed: PipeWire 1.4 ignores the volume of a sink that has
+  // never run.
+  const QString Module =
+      Pactl({"load-module", "module-null-sink", "sink_name=murel_second",
+             "sink_properties='device.description=Murel_Second node.always-process=true'"});
   Pactl({"set-sink-volume", "murel_second", "30%"});
   Pactl({"set-sink-mute", "murel_second", "1"});
   M.Drain();

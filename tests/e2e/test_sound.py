@@ -33,8 +33,11 @@ class SoundTest(DeskTest):
                    lambda: "%s: the panel shows %r, expected %r" % (what, self.title(desk), text))
 
     def add_sink(self, desk, name, percent):
+        # Always processed: PipeWire 1.4 ignores the volume of a sink that
+        # has never run.
         module = desk.run("pactl", "load-module", "module-null-sink", "sink_name=" + name,
-                          "sink_properties=device.description=" + name).strip()
+                          "sink_properties='device.description=%s node.always-process=true'"
+                          % name).strip()
         wait_until(lambda: name in desk.run("pactl", "list", "short", "sinks"), 5, "the sink " + name)
         desk.run("pactl", "set-sink-volume", name, "%d%%" % percent)
         return module

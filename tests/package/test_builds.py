@@ -145,10 +145,9 @@ class RpmTest(unittest.TestCase):
         self.assertTrue(fields.startswith("GPL-3.0-or-later"), fields)
         self.assertRegex(fields, r"(?m)^alsa-lib")
         self.assertRegex(fields, r"(?m)^libinput")
+        self.assertRegex(fields, r"(?m)^qt6-qtwayland")
 
-        if not shutil.which("rpmlint"):
-            print("rpmlint is missing (Debian package rpmlint): the RPM is not linted")
-            return
+        self.assertTrue(shutil.which("rpmlint"), "rpmlint is missing (Debian package rpmlint)")
         status, text = run(["rpmlint", "-c", RPMLINT_CONFIG, rpms[0]])
         errors = [line for line in text.splitlines() if ": E: " in line or
                   (": W: " in line and "licen" in line)]

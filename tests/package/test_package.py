@@ -2,9 +2,12 @@
 nothing to say about its licence, it installs (its autostart entry among its
 files), upgrades over itself, runs from /usr/bin with its configuration
 in $XDG_CONFIG_HOME and the installed sample skin, and its removal leaves
-nothing in /usr."""
+nothing in /usr. And what the program says on Wayland where Qt's Wayland
+platform plugin, which the package depends on, is missing."""
 
+import glob
 import os
+import shutil
 import signal
 import struct
 import subprocess
@@ -12,6 +15,7 @@ import tempfile
 import time
 import unittest
 
+import murel_e2e
 from murel_e2e import EXIT_KEYS, ROOT, DeskTest, ini_text, parse_ini, wait_until
 from wayland_desk import WaylandDesk
 
@@ -50,7 +54,9 @@ def installed_version():
 @unittest.skipUnless(os.geteuid() == 0, "installing a package needs root")
 class PackageTest(DeskTest):
     def build(self, out, revision):
-        env = dict(os.environ, MUREL_DEB_REVISION=str(revision))
+        # The build folder of the program under test: each release has its own.
+        env = dict(os.environ, MUREL_DEB_REVISION=str(revision),
+                   MUREL_BUILD_DIR=os.path.dirname(os.path.abspath(murel_e2e.PROGRAM)))
         done = subprocess.run([PACKAGE, out], env=env, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, check=True)
         return done.stdout.decode().strip().splitlines()[-1]
@@ -71,6 +77,10 @@ class PackageTest(DeskTest):
         said = lint.stdout.decode(errors="replace")
         self.assertEqual(lint.returncode, 0, said)
         self.assertNotRegex(said, r"(?i)licen[cs]e|copyright")
+
+        control = subprocess.run(["dpkg-deb", "-f", first, "Depends"], stdout=subprocess.PIPE,
+                                 check=True).stdout.decode()
+        self.assertIn("qt6-wayland", [d.split()[0] for d in control.split(",")])
 
         self.addCleanup(dpkg, "--purge", "murel")
         self.install(first)
@@ -154,3 +164,54 @@ class PackageTest(DeskTest):
         desk.launch(env={"XDG_CONFIG_HOME": os.path.join(desk.tmp, "config")})
         self.assertEqual(desk.stop_program(signal.SIGTERM), 0)
         self.assertNotIn("Wayland module", desk.log())
+
+
+@unittest.skipUnless(os.geteuid() == 0, "hiding Qt's plugins in a mount namespace needs root")
+class WithoutQtWaylandTest(unittest.TestCase):
+    """The program started as from a menu (no QT_QPA_PLATFORM) on a Wayland
+    session whose Qt has no Wayland platform plugin: Qt's platform folder
+    is replaced, for the program alone, by a copy without it."""
+
+    def desk(self, **options):
+        desk = WaylandDesk(**options)
+        self.addCleanup(desk.close)
+        return desk
+
+    def launch_without_plugin(self, desk, **env):
+        folders = glob.glob("/usr/lib/*/qt6/plugins/platforms")
+        self.assertEqual(len(folders), 1, folders)
+        hidden = os.path.join(desk.tmp, "platforms")
+        os.mkdir(hidden)
+        for plugin in glob.glob(os.path.join(folders[0], "*.so")):
+            if "wayland" not in os.path.basename(plugin):
+                shutil.copy(plugin, hidden)
+        program = desk.program
+        desk.program = shutil.which("unshare")
+        # The mount must not reach the machine: unshare makes every mount
+        # private where one is shared. It cannot in a chroot, whose root is no
+        # mount point; scripts/debian-root.sh's mounts are all private.
+        with open("/proc/self/mountinfo", encoding="utf-8") as f:
+            shared = any(" shared:" in line.split(" - ")[0] for line in f)
+        return desk.launch(wait=False, env=dict(env, QT_QPA_PLATFORM=None), args=[
+            "--mount", "--propagation", "private" if shared else "unchanged",
+            "sh", "-c",
+            'mount --bind "$1" "$2" && exec "$3"', "sh", hidden, folders[0], program])
+
+    def test_without_an_x_display_it_ends_saying_what_to_install(self):
+        desk = self.desk()
+        proc = self.launch_without_plugin(desk, DISPLAY=None)
+        # Qt itself would abort (SIGABRT) in the application's constructor.
+        self.assertEqual(proc.wait(15), 1, desk.log(proc))
+        self.assertIn("Qt's Wayland platform plugin is not installed (the package qt6-wayland",
+                      desk.log(proc))
+
+    def test_on_xwayland_its_warning_names_the_package_not_a_platform(self):
+        desk = self.desk(xwayland=True)
+        proc = self.launch_without_plugin(desk)
+        # The tray's line, which follows the platform's choice, says the program is up.
+        desk.wait_log(proc, "murel.tray", "the program started")
+        log = desk.log(proc)
+        self.assertIn("Wayland platform plugin, which would run Murel as a Wayland program, is "
+                      "not installed (the package qt6-wayland", log)
+        self.assertNotIn("QT_QPA_PLATFORM", log)
+        self.assertEqual(desk.stop_program(signal.SIGTERM), 0, desk.log(proc))
