@@ -1,4 +1,4 @@
-"""Murel's extension on headless gnome-shell 43 (scripts/session.sh --gnome),
+"""Murel's extension on headless gnome-shell (43 or 48; scripts/session.sh --gnome),
 one shell for the whole module: first the extension alone against a
 stand-in for Murel's side of the contract (fake_murel.py), then Murel
 itself, where this build has its GNOME backend. The pointer and keys come
@@ -20,6 +20,18 @@ PANEL = (256, 78)
 WATCHER = "org.kde.StatusNotifierWatcher"
 ACCESS_DENIED = "org.freedesktop.DBus.Error.AccessDenied"
 RED, GREEN = (255, 0, 0), (0, 255, 0)
+# A menu item's check mark as the input extension reads it: GNOME 43 and 44
+# draw it as a label, GNOME 48 as an icon.
+CHECK_MARKS = ("\u2713", "icon:ornament-check-symbolic")
+
+
+def checked(texts):
+    return any(mark in texts for mark in CHECK_MARKS)
+
+
+def labels(texts):
+    """The texts without check marks and icons."""
+    return [t for t in texts if t not in CHECK_MARKS and not t.startswith("icon:")]
 
 _desk = None
 
@@ -77,7 +89,15 @@ class GnomeTest(DeskTest):
     def fake(self, foreign=False):
         fake = FakeMurel(self.desk, foreign=foreign)
         self.addCleanup(fake.close)
+        self.addCleanup(self.leave_corner)
         return fake
+
+    def leave_corner(self):
+        """Takes the pointer off the corner while Murel's side still holds
+        it: the virtual pointer's jump off the corner once GNOME's hot
+        corner is back would count as pressure on its barrier and open
+        Activities under the next test."""
+        self.desk.mousemove(960, 600)
 
     def gone(self, name):
         return not self.desk.shown(name)
@@ -257,8 +277,9 @@ class ExtensionTest(GnomeTest):
         self.desk.click(3)
         wait_until(lambda: self.desk.shown("murel-tray-item-4"), 5, "the menu open")
         texts = self.desk.find("murel-tray-menu")[2]
-        for text in ("常に表示", "設定", "Exit", "\u2713"):
+        for text in ("常に表示", "設定", "Exit"):
             self.assertIn(text, texts)
+        self.assertTrue(checked(texts), "no check mark in %r" % (texts,))
         _, (x, y, w, h), _ = settled(self.desk, "murel-tray-item-1")
         self.desk.mousemove(x + w // 2, y + h // 2)
         self.desk.click()
@@ -268,7 +289,7 @@ class ExtensionTest(GnomeTest):
         self.desk.mousemove(x + w // 2, y + h // 2)
         self.desk.click(3)
         wait_until(lambda: self.desk.shown("murel-tray-item-4"), 5, "the menu open again")
-        wait_until(lambda: "\u2713" not in self.desk.find("murel-tray-menu")[2], 5,
+        wait_until(lambda: not checked(self.desk.find("murel-tray-menu")[2]), 5,
                    "the check mark gone")
         self.desk.keydown(0xff1b)
         self.desk.keyup(0xff1b)
@@ -322,6 +343,7 @@ class MurelTest(GnomeTest):
             f.write(ini_text(**keys))
         proc = desk.launch()
         self.addCleanup(self.stop, proc)
+        self.addCleanup(self.leave_corner)
         return proc
 
     def stop(self, proc):
@@ -433,7 +455,7 @@ class MurelTest(GnomeTest):
         texts = wait_until(lambda: (t := desk.find("murel-tray-menu")[2]) and "Exit" in t and t,
                            5, "the menu's items")
         # The labels as Murel gives them, their mnemonics shown as "(V)".
-        self.assertEqual([t.split("(")[0] for t in texts if t != "\u2713"],
+        self.assertEqual([t.split("(")[0] for t in labels(texts)],
                          ["常に表示", "設定", "Exit"])
         desk.keydown(0xff1b)
         desk.keyup(0xff1b)
