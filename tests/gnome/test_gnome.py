@@ -19,6 +19,8 @@ from murel_e2e import PANEL_BACKGROUND, PANEL_CHECKBOX, PANEL_METER_Y, DeskTest,
 PANEL = (256, 78)
 WATCHER = "org.kde.StatusNotifierWatcher"
 ACCESS_DENIED = "org.freedesktop.DBus.Error.AccessDenied"
+MUREL_UUID = "murel@murel.org"
+SHELL_NAME = "org.murel.Shell"
 RED, GREEN = (255, 0, 0), (0, 255, 0)
 # A menu item's check mark as the input extension reads it: GNOME 43 and 44
 # draw it as a label, GNOME 48 as an icon.
@@ -459,3 +461,21 @@ class MurelTest(GnomeTest):
                          ["常に表示", "設定", "Exit"])
         desk.keydown(0xff1b)
         desk.keyup(0xff1b)
+
+    def test_without_its_extension_murel_says_which_form_is_installed_and_what_to_do(self):
+        desk = self.desk
+        version = desk.call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties",
+                            "Get", "(ss)", ("org.gnome.Shell.Extensions", "ShellVersion"))[0]
+        form = "43 and 44" if int(version.split(".")[0]) < 45 else "45 to 48"
+        desk.set_extension(MUREL_UUID, False)
+        self.addCleanup(wait_until, lambda: desk.owner(SHELL_NAME), 5, "the extension back")
+        self.addCleanup(desk.set_extension, MUREL_UUID, True)
+        wait_until(lambda: not desk.owner(SHELL_NAME), 5, "the extension gone")
+        proc = desk.launch(wait=False)
+        self.addCleanup(self.stop, proc)
+        said = wait_until(lambda: [line for line in desk.log(proc).splitlines()
+                                   if "extension is not running" in line], 10, "the warning")
+        self.assertIn("It is the one in %s/gnome-shell/extensions/murel@murel.org (the form for "
+                      "GNOME Shell %s): enable it with `gnome-extensions enable murel@murel.org`, "
+                      "then log out and in again." % (desk.env["XDG_DATA_HOME"], form), said[0])
+
