@@ -62,7 +62,8 @@ function createMurelShell(shell, dir) {
         }
     }
 
-    // Mutter 43 asks the event; later ones flag it.
+    // Mutter 43 to 48 answer the event's own question; the flag is there
+    // for one that no longer does.
     function isEmulated(event) {
         if (event.is_pointer_emulated)
             return event.is_pointer_emulated();
@@ -118,10 +119,14 @@ function createMurelShell(shell, dir) {
                 'button-release-event': event => this._button(event, false),
                 'scroll-event': event => this._wheel(event),
             };
+            // Clutter lets no handler stop a crossing event.
+            const crossing = ['enter-event', 'leave-event'];
             for (const [signal, handler] of Object.entries(handlers)) {
+                const result = crossing.includes(signal) ? Clutter.EVENT_PROPAGATE
+                    : Clutter.EVENT_STOP;
                 this.actor.connect(signal, (_actor, event) => {
                     handler(event);
-                    return Clutter.EVENT_STOP;
+                    return result;
                 });
             }
         }
