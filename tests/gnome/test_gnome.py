@@ -6,13 +6,15 @@ from the tests' input extension, pixels from the shell's screenshots, the
 volume from the session's own sound server."""
 
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
 from gnome_desk import (ALT, APPINDICATOR, CONTROL, KEY_CONTROL_L, MUREL_NAME, SIZE, CallError,
-                        FakeMurel, GnomeDesk, differs, missing)
+                        FakeMurel, GnomeDesk, built_extensions, differs, missing)
 from murel_e2e import PANEL_BACKGROUND, PANEL_CHECKBOX, PANEL_METER_Y, DeskTest, ini_text, \
     wait_until
 
@@ -464,9 +466,7 @@ class MurelTest(GnomeTest):
 
     def test_without_its_extension_murel_says_which_form_is_installed_and_what_to_do(self):
         desk = self.desk
-        version = desk.call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties",
-                            "Get", "(ss)", ("org.gnome.Shell.Extensions", "ShellVersion"))[0]
-        form = "43 and 44" if int(version.split(".")[0]) < 45 else "45 to 48"
+        form = "43 and 44" if int(shell_version(desk).split(".")[0]) < 45 else "45 to 48"
         desk.set_extension(MUREL_UUID, False)
         self.addCleanup(wait_until, lambda: desk.owner(SHELL_NAME), 5, "the extension back")
         self.addCleanup(desk.set_extension, MUREL_UUID, True)
@@ -478,4 +478,44 @@ class MurelTest(GnomeTest):
         self.assertIn("It is the one in %s/gnome-shell/extensions/murel@murel.org (the form for "
                       "GNOME Shell %s): enable it with `gnome-extensions enable murel@murel.org`, "
                       "then log out and in again." % (desk.env["XDG_DATA_HOME"], form), said[0])
+
+
+def shell_version(desk):
+    return desk.call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties",
+                     "Get", "(ss)", ("org.gnome.Shell.Extensions", "ShellVersion"))[0]
+
+
+@unittest.skipIf(missing(), missing())
+class OtherFormTest(DeskTest):
+    """A copy of Murel built for the other GNOME: the folder's top is the
+    form this shell cannot load, the right one in its forms/."""
+
+    def test_the_shell_takes_it_as_out_of_date_and_murel_says_which_form_to_use(self):
+        built = os.path.join(built_extensions(), MUREL_UUID)
+        with open(os.path.join(built, "metadata.json"), encoding="utf-8") as f:
+            ours = "43" if '"43"' in f.read() else "45"
+        other = "45" if ours == "43" else "43"
+        folder = tempfile.mkdtemp(prefix="murel-other-form-")
+        self.addCleanup(shutil.rmtree, folder)
+        shutil.copytree(os.path.join(built_extensions(), "murel-test-input@murel.org"),
+                        os.path.join(folder, "murel-test-input@murel.org"))
+        shutil.copytree(built, os.path.join(folder, MUREL_UUID))
+        shutil.copytree(os.path.join(built, "forms", other), os.path.join(folder, MUREL_UUID),
+                        dirs_exist_ok=True)
+        desk = GnomeDesk(ini_text(), extensions=folder)
+        self.addCleanup(desk.close)
+        info = desk.call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions",
+                         "GetExtensionInfo", "(s)", (MUREL_UUID,))[0]
+        self.assertEqual(info["state"], 4, "not out of date: %r" % (info,))
+        names = {"43": "GNOME Shell 43 and 44", "45": "GNOME Shell 45 to 48"}
+        installed = os.path.join(desk.env["XDG_DATA_HOME"], "gnome-shell", "extensions", MUREL_UUID)
+        proc = desk.launch(wait=False)
+        said = wait_until(lambda: [line for line in desk.log(proc).splitlines()
+                                   if "extension is not running" in line], 10, "the warning")
+        self.assertIn("The one in %s is the form for %s, and this is GNOME Shell %s: replace the "
+                      "files of %s with those of its forms/%s folder (the form for %s)"
+                      % (installed, names[other], shell_version(desk), installed, ours,
+                         names[ours]), said[0])
+        proc.terminate()
+        proc.wait(10)
 
