@@ -81,12 +81,15 @@ async function loadScriptForm(dir) {
     const Me = { dir: Gio.File.new_for_path(dir), imports: imports[GLib.path_get_basename(dir)] };
     imports.searchPath.shift();
     const shellImports = {
-        gi: { Clutter: gi.Clutter, Cogl: gi.Cogl, Gio, GLib, GObject: {}, St: gi.St, Meta: gi.Meta },
+        gi: {
+            Clutter: gi.Clutter, Cogl: gi.Cogl, Gio, GLib, GObject: {}, St: gi.St, Meta: gi.Meta,
+        },
         ui,
         misc: { extensionUtils: { getCurrentExtension: () => Me } },
     };
     // eslint-disable-next-line no-new-func
-    const init = new Function('imports', 'global', `${readText(`${dir}/extension.js`)}\nreturn init;`);
+    const script = `${readText(`${dir}/extension.js`)}\nreturn init;`;
+    const init = new Function('imports', 'global', script);
     return init(shellImports, globalThis.global)();
 }
 
@@ -202,7 +205,8 @@ async function exercise(testBus, form, api) {
 
     check(await refused(shell(foreign, 'SetHotSpot', '(bii)', [true, 0, 0])) ===
         'org.freedesktop.DBus.Error.AccessDenied', what('a foreign caller is refused'));
-    check(Main.layoutManager.shown('murel-sensor').length === 0, what('the foreign call did nothing'));
+    check(Main.layoutManager.shown('murel-sensor').length === 0,
+        what('the foreign call did nothing'));
     const pointer = (await shell(murel, 'GetPointer')).deepUnpack();
     check(pointer.join() === '12,34,4', what('the owner gets the pointer'));
 
@@ -245,7 +249,8 @@ async function exercise(testBus, form, api) {
     calls.length = 0;
     await bus(murel, 'ReleaseName', '(s)', ['org.murel.Murel']);
     await until(() => surface.destroyed, what('the surface gone with the owner'));
-    check(Main.layoutManager.shown('murel-sensor').length === 0, what('the sensor gone with the owner'));
+    check(Main.layoutManager.shown('murel-sensor').length === 0,
+        what('the sensor gone with the owner'));
     check(calls.includes('_updateHotCorners'), what('the hot corner given back with the owner'));
     check(gi.tracker._handlers.size === 0, what('the cursor tracker let go with the owner'));
 
