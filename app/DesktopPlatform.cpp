@@ -1,6 +1,7 @@
 #include "app/DesktopPlatform.h"
 
 #include "platform/QtPlatform.h"
+#include "platform/gnome/GnomeExtensionAdvice.h"
 #include "platform/gnome/GnomePlatform.h"
 #include "platform/x11/X11Platform.h"
 #include "support/Log.h"
@@ -70,12 +71,8 @@ std::unique_ptr<TPlatform> ChooseGnomePlatform() {
   if (!TGnomePlatform::IsGnomeSession()) return nullptr;
   QDBusConnection Bus = QDBusConnection::sessionBus();
   if (TGnomePlatform::ShellPresent(Bus)) return std::make_unique<TGnomePlatform>(Bus);
-  const bool Wayland = QGuiApplication::platformName() == QLatin1String("wayland");
-  qCWarning(lcInput).noquote()
-      << "Murel's GNOME Shell extension is not running: without it the screen corner and the "
-         "panel cannot appear above GNOME's top bar. Enable it with `gnome-extensions enable "
-         "murel@murel.org`,"
-      << (Wayland ? "then log out and in again." : "then start Murel again.");
+  // Why, from the shell's answers and the installed folder, once they are in.
+  WarnMissingGnomeExtension(Bus, QGuiApplication::platformName() == QLatin1String("wayland"));
   return nullptr;
 }
 

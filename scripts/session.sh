@@ -48,7 +48,8 @@
 # logind there and ends without one), its settings in a key file of the
 # session. Murel's extension (DIR/murel@murel.org, from the build folder:
 # build/gnome-shell/extensions unless --gnome-extensions names another) and
-# the tests' input extension (tests/gnome/input) are installed and enabled
+# the tests' input extension (DIR/murel-test-input@murel.org, built from
+# tests/gnome/input in the same form) are installed and enabled
 # before the shell starts, as the shell finds extensions only then, and so is
 # the appindicator extension, the StatusNotifierItem host, unless --tray none.
 # Ready once the input extension answers, the overview closed. Whoever owns
@@ -478,7 +479,10 @@ start_gnome() {
   export DBUS_SYSTEM_BUS_ADDRESS=$system GSETTINGS_BACKEND=keyfile
   mkdir -p "$XDG_DATA_HOME/gnome-shell/extensions" "$XDG_CONFIG_HOME/glib-2.0/settings"
   cp -r "$extensions/murel@murel.org" "$XDG_DATA_HOME/gnome-shell/extensions/"
-  cp -r "$here/../tests/gnome/input" "$XDG_DATA_HOME/gnome-shell/extensions/murel-test-input@murel.org"
+  # The tests' input extension is built beside Murel's, in the same form.
+  [ -f "$extensions/murel-test-input@murel.org/metadata.json" ] ||
+    die "no test input extension in $extensions (build the project with its tests first)"
+  cp -r "$extensions/murel-test-input@murel.org" "$XDG_DATA_HOME/gnome-shell/extensions/"
   enabled="'murel@murel.org', 'murel-test-input@murel.org'"
   [ "$tray" = none ] || enabled+=", 'ubuntu-appindicators@ubuntu.com'"
   # No welcome tour: it would open over everything at the first start.

@@ -2,6 +2,7 @@
 // session bus of the test's own: what the backend sends it, and what its
 // signals become on the form's widgets.
 #include "common/PrivateBus.h"
+#include "platform/gnome/GnomeExtensionAdvice.h"
 #include "platform/gnome/GnomePlatform.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QWidget>
@@ -494,6 +496,79 @@ TEST_F(GnomeBackend, TheIndicatorLetsThePointerThrough) {
   // Shown, it needs no report of every motion as the panel does.
   Settle();
   EXPECT_EQ(PointerWatch(), std::make_pair(0u, 0u));
+}
+
+// What the warning tells when the extension is not running: the installed
+// folder's form against the running shell, and the step that helps.
+TEST(GnomeExtensionAdvice, NamesTheInstalledFormAndWhatToDo) {
+  const QString User = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                       QStringLiteral("/gnome-shell/extensions/murel@murel.org");
+  const QString System = QStringLiteral("/usr/share/gnome-shell/extensions/murel@murel.org");
+  const QStringList Scripts{QStringLiteral("43"), QStringLiteral("44")};
+  const QStringList Modules{QStringLiteral("45"), QStringLiteral("46"), QStringLiteral("47"),
+                            QStringLiteral("48")};
+  struct TCase {
+    const char* What;
+    TGnomeExtensionFacts Facts;
+    QString Says;
+  };
+  const TCase Cases[] = {
+      {"not installed",
+       {{}, {}, "48.7", 0, {}, true},
+       "It is not installed: install Murel's package"},
+      {"the script form on 48",
+       {System, Scripts, "48.7", 4, {}, true},
+       "The one in " + System +
+           " is the form for GNOME Shell 43 and 44, and this is GNOME Shell 48.7: copy its "
+           "forms/45 "
+           "folder to " +
+           User +
+           " (the form for GNOME Shell 45 to 48), or install a Murel package built for this "
+           "GNOME, then enable it with `gnome-extensions enable murel@murel.org` and log out "
+           "and in again."},
+      {"the module form on 43, the shell's state unknown",
+       {System, Modules, "43.9", 0, {}, true},
+       "and this is GNOME Shell 43.9: copy its forms/43 folder to " + User},
+      {"the module form on 43 in the user's folder",
+       {User, Modules, "43.9", 4, {}, false},
+       "replace the files of " + User + " with those of its forms/43 folder"},
+      {"a shell neither form is for",
+       {System, Modules, "49.1", 4, {}, true},
+       "lists GNOME Shell 45, 46, 47, 48, and this is GNOME Shell 49.1, which neither of its forms "
+       "was made for"},
+      {"out of date, the version unknown",
+       {System, Modules, {}, 4, {}, true},
+       "GNOME Shell takes the one in " + System +
+           " (the form for GNOME Shell 45 to 48) as out of date: for GNOME Shell 43 and 44, copy "
+           "its forms/43 folder to " +
+           User},
+      {"disabled on Wayland",
+       {System, Modules, "48.7", 2, {}, true},
+       "It is the one in " + System +
+           " (the form for GNOME Shell 45 to 48): enable it with `gnome-extensions enable "
+           "murel@murel.org`, then log out and in again."},
+      {"disabled on Xorg",
+       {System, Scripts, "43.9", 2, {}, false},
+       "(the form for GNOME Shell 43 and 44): enable it with `gnome-extensions enable "
+       "murel@murel.org`, then start Murel again."},
+      {"the shell silent",
+       {System, Scripts, {}, 0, {}, true},
+       "then log out and in again. For GNOME Shell 45 to 48 instead, copy its forms/45 folder to " +
+           User + "."},
+      {"failed",
+       {System, Modules, "48.7", 3, "TypeError: x is undefined", true},
+       "GNOME Shell could not start the one in " + System +
+           " (the form for GNOME Shell 45 to 48): TypeError: x is undefined"},
+      {"enabled late", {System, Modules, "46.2", 1, {}, true}, "start Murel again."},
+      {"installed after the shell started",
+       {System, Modules, "48.7", 0, {}, false},
+       "GNOME Shell has not found the one in " + System},
+  };
+  for (const TCase& Case : Cases) {
+    const QString Advice = GnomeExtensionAdvice(Case.Facts);
+    EXPECT_TRUE(Advice.startsWith("Murel's GNOME Shell extension is not running")) << Case.What;
+    EXPECT_TRUE(Advice.contains(Case.Says)) << Case.What << "\n  " << Advice.toStdString();
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
-// The extension's GNOME 45+ form (ES modules) loaded by gjs -m outside the
-// shell: the shell's modules are stand-ins (stubs/), Gio, GLib and a bus are
-// real (a private one). Checks that the form loads and that its core keeps
-// the contract: only the owner of org.murel.Murel is answered, the sensor at
-// the top-left quiets GNOME's hot corner, and everything goes with the owner.
+// Both forms of the extension loaded by gjs outside the shell, each against
+// stand-ins of its own shell's modules (stubs/, as GNOME 43 or 48 offers
+// them): the script form (GNOME 43 and 44) as GNOME 43 loads it, the ES
+// module form (GNOME 45 to 48) as GNOME 48 does. Gio, GLib and a bus are real
+// (a private one). Checks that each form loads, lists the shell versions it
+// can load on, and that its core keeps the contract: only the owner of
+// org.murel.Murel is answered, the sensor at the top-left quiets GNOME's hot
+// corner, a wheel's notch is one step, the pointer watch reports, and
+// everything goes with the owner.
 //
 //   gjs -m extension_module_test.js EXTENSION_DIR STUBS_DIR
 import Gio from 'gi://Gio';
@@ -26,24 +30,67 @@ function copy(from, to) {
         null, null);
 }
 
-// The form as installed, its imports of the shell's modules pointed at the
-// stand-ins.
-function stage() {
+function names(path) {
+    const children = Gio.File.new_for_path(path).enumerate_children('standard::name', 0, null);
+    const found = [];
+    for (let info; (info = children.next_file(null));)
+        found.push(info.get_name());
+    return found;
+}
+
+function readText(path) {
+    return new TextDecoder().decode(GLib.file_get_contents(path)[1]);
+}
+
+// The form as installed (the whole of forms/FORM), with the stand-ins of
+// shell API beside it in stubs/.
+function stage(form, api) {
     const dir = GLib.dir_make_tmp('murel-extension-XXXXXX');
     GLib.mkdir_with_parents(`${dir}/stubs`, 0o700);
-    const stubs = Gio.File.new_for_path(stubsDir).enumerate_children('standard::name', 0, null);
-    for (let info; (info = stubs.next_file(null));)
-        copy(`${stubsDir}/${info.get_name()}`, `${dir}/stubs/${info.get_name()}`);
-    for (const name of ['org.murel.Shell1.xml', 'murel.svg', 'metadata.json'])
-        copy(`${extensionDir}/${name}`, `${dir}/${name}`);
-    copy(`${extensionDir}/forms/45/core.js`, `${dir}/core.js`);
-    const [, bytes] = GLib.file_get_contents(`${extensionDir}/forms/45/extension.js`);
-    const text = new TextDecoder().decode(bytes)
+    for (const name of names(stubsDir))
+        copy(`${stubsDir}/${name}`, `${dir}/stubs/${name}`);
+    GLib.file_set_contents(`${dir}/stubs/api.js`, `export const VERSION = ${api};\n`);
+    for (const name of names(`${extensionDir}/forms/${form}`))
+        copy(`${extensionDir}/forms/${form}/${name}`, `${dir}/${name}`);
+    return dir;
+}
+
+// GNOME 45 and later import extension.js and make its default class with
+// the metadata; its imports of the shell's modules point at the stand-ins.
+async function loadModuleForm(dir) {
+    const text = readText(`${dir}/extension.js`)
         .replace(/'gi:\/\/(Clutter|Cogl|Meta|St)'/g, "'./stubs/$1.js'")
         .replace(/'resource:\/\/\/org\/gnome\/shell\/(?:ui|extensions)\/(\w+)\.js'/g,
             "'./stubs/$1.js'");
     GLib.file_set_contents(`${dir}/extension.js`, text);
-    return dir;
+    const { default: MurelExtension } = await import(`file://${dir}/extension.js`);
+    return new MurelExtension({ uuid: 'murel@murel.org', dir: Gio.File.new_for_path(dir) });
+}
+
+// GNOME 43 and 44 run extension.js as a script with the shell's importer,
+// whose imports.gi, imports.ui and imports.misc are here the stand-ins, and
+// load the extension's own files (Me.imports) with gjs's importer.
+async function loadScriptForm(dir) {
+    const gi = await import(`file://${dir}/stubs/gi.js`);
+    const ui = {
+        main: await import(`file://${dir}/stubs/main.js`),
+        panelMenu: await import(`file://${dir}/stubs/panelMenu.js`),
+        popupMenu: await import(`file://${dir}/stubs/popupMenu.js`),
+    };
+    imports.searchPath.unshift(GLib.path_get_dirname(dir));
+    const Me = { dir: Gio.File.new_for_path(dir), imports: imports[GLib.path_get_basename(dir)] };
+    imports.searchPath.shift();
+    const shellImports = {
+        gi: {
+            Clutter: gi.Clutter, Cogl: gi.Cogl, Gio, GLib, GObject: {}, St: gi.St, Meta: gi.Meta,
+        },
+        ui,
+        misc: { extensionUtils: { getCurrentExtension: () => Me } },
+    };
+    // eslint-disable-next-line no-new-func
+    const script = `${readText(`${dir}/extension.js`)}\nreturn init;`;
+    const init = new Function('imports', 'global', script);
+    return init(shellImports, globalThis.global)();
 }
 
 function connect(bus) {
@@ -101,65 +148,126 @@ async function refused(promise) {
     }
 }
 
-async function main(testBus) {
-    const dir = stage();
-    globalThis.global = {
-        display: {},
-        stage: {},
-        get_pointer: () => [12, 34, 4],
-        get_current_time: () => 0,
+function metadataOf(dir) {
+    return JSON.parse(readText(`${dir}/metadata.json`));
+}
+
+// The forms' metadata: each lists the versions that form loads on, and the
+// folder's top is one of them whole.
+function checkForms() {
+    const versions = {
+        43: ['43', '44'],
+        45: ['45', '46', '47', '48'],
     };
-    const { default: MurelExtension } = await import(`file://${dir}/extension.js`);
+    for (const [form, wanted] of Object.entries(versions)) {
+        const metadata = metadataOf(`${extensionDir}/forms/${form}`);
+        check(metadata['shell-version'].join() === wanted.join(),
+            `forms/${form} is for GNOME ${wanted.join(', ')}`);
+        check(metadata.uuid === 'murel@murel.org', `forms/${form} has the extension's uuid`);
+    }
+    const top = Object.keys(versions).filter(form =>
+        readText(`${extensionDir}/forms/${form}/extension.js`) ===
+            readText(`${extensionDir}/extension.js`) &&
+        readText(`${extensionDir}/forms/${form}/core.js`) === readText(`${extensionDir}/core.js`) &&
+        readText(`${extensionDir}/forms/${form}/metadata.json`) ===
+            readText(`${extensionDir}/metadata.json`));
+    check(top.length === 1, `the folder's top is one form whole (${top})`);
+}
+
+// The Shell1 signals that reach conn, in order.
+function collectSignals(conn) {
+    const signals = [];
+    const id = conn.signal_subscribe(null, 'org.murel.Shell1', null, '/org/murel/Shell', null,
+        Gio.DBusSignalFlags.NONE, (_c, _sender, _path, _iface, name, params) =>
+            signals.push([name, params.deepUnpack()]));
+    return { signals, close: () => conn.signal_unsubscribe(id) };
+}
+
+async function exercise(testBus, form, api) {
+    const what = text => `${text} (form ${form} on GNOME ${api})`;
+    const dir = stage(form, api);
+    const gi = await import(`file://${dir}/stubs/gi.js`);
+    globalThis.global = gi.shellGlobal([12, 34, 4]);
+    const extension = form === 45 ? await loadModuleForm(dir) : await loadScriptForm(dir);
     const Main = await import(`file://${dir}/stubs/main.js`);
-    const { calls } = await import(`file://${dir}/stubs/gi.js`);
-    const extension = new MurelExtension({ uuid: 'murel@murel.org', dir: Gio.File.new_for_path(dir) });
+    const { calls } = gi;
     extension.enable();
 
     const murel = connect(testBus);
     const foreign = connect(testBus);
+    const received = collectSignals(murel);
     let named = false;
     const watch = Gio.bus_watch_name_on_connection(murel, 'org.murel.Shell', 0,
         () => (named = true), () => (named = false));
-    await until(() => named, 'the extension to take its name');
+    await until(() => named, what('the extension to take its name'));
     Gio.bus_unwatch_name(watch);
     await bus(murel, 'RequestName', '(su)', ['org.murel.Murel', 4]);
 
     check(await refused(shell(foreign, 'SetHotSpot', '(bii)', [true, 0, 0])) ===
-        'org.freedesktop.DBus.Error.AccessDenied', 'a foreign caller is refused');
-    check(Main.layoutManager.shown('murel-sensor').length === 0, 'the foreign call did nothing');
+        'org.freedesktop.DBus.Error.AccessDenied', what('a foreign caller is refused'));
+    check(Main.layoutManager.shown('murel-sensor').length === 0,
+        what('the foreign call did nothing'));
     const pointer = (await shell(murel, 'GetPointer')).deepUnpack();
-    check(pointer.join() === '12,34,4', 'the owner gets the pointer');
+    check(pointer.join() === '12,34,4', what('the owner gets the pointer'));
 
     await shell(murel, 'SetHotSpot', '(bii)', [true, 0, 0]);
-    check(Main.layoutManager.shown('murel-sensor').length === 1, 'the sensor is shown');
-    check(Main.layoutManager.hotCorners[0].barrierSize === 0, 'the hot corner is quiet');
+    check(Main.layoutManager.shown('murel-sensor').length === 1, what('the sensor is shown'));
+    check(Main.layoutManager.hotCorners[0].barrierSize === 0, what('the hot corner is quiet'));
     await shell(murel, 'SetHotSpot', '(bii)', [true, 1919, 0]);
     check(calls.includes('_updateHotCorners') &&
-        Main.layoutManager.hotCorners[0].barrierSize === 36, 'the hot corner given back');
-    check(Main.layoutManager.shown('murel-sensor').length === 1, 'one sensor after a move');
+        Main.layoutManager.hotCorners[0].barrierSize === 36, what('the hot corner given back'));
+    check(Main.layoutManager.shown('murel-sensor').length === 1, what('one sensor after a move'));
     await shell(murel, 'SetHotSpot', '(bii)', [true, 0, 0]);
 
     await shell(murel, 'Place', '(uiiiib)', [0, 10, 20, 2, 2, true]);
     await shell(murel, 'Draw', '(uiiiay)', [0, 2, 2, 8, new Uint8Array(16)]);
     const [surface] = Main.layoutManager.shown('murel-surface-0');
-    check(surface && surface.visible && surface.reactive && surface.content.bytes === 16,
-        'the surface is placed and drawn');
+    check(surface && surface.visible && surface.reactive && surface.content?.bytes === 16,
+        what('the surface is placed and drawn'));
     check(await refused(shell(murel, 'Draw', '(uiiiay)', [0, 2, 2, 8, new Uint8Array(15)])) ===
-        'org.freedesktop.DBus.Error.InvalidArgs', 'a short picture is refused');
+        'org.freedesktop.DBus.Error.InvalidArgs', what('a short picture is refused'));
+
+    // One notch of a wheel, up then down, is one step each; a touchpad's
+    // smooth scrolling counts, not the steps made of it.
+    const wheels = () => received.signals.filter(([name]) => name === 'PointerWheel')
+        .map(([, args]) => args.join());
+    for (const event of [...gi.wheelNotch(true), ...gi.wheelNotch(false),
+        ...gi.touchpadNotch(false)])
+        surface.emit('scroll-event', event);
+    await until(() => wheels().length >= 4, what('the wheel steps'));
+    await shell(murel, 'GetPointer');
+    check(wheels().join(' ') === '0,0,120 0,0,-120 0,0,-60 0,0,-60',
+        what(`a notch is one step (${wheels().join(' ')})`));
+
+    const pointers = () => received.signals.filter(([name]) => name === 'Pointer')
+        .map(([, args]) => args.join());
+    await shell(murel, 'WatchPointer', '(uu)', [1, 0]);
+    gi.tracker.emit('position-invalidated');
+    await until(() => pointers().length === 1, what('the pointer reported'));
+    check(pointers()[0] === '12,34,4', what('the cursor tracker reports the pointer'));
 
     calls.length = 0;
     await bus(murel, 'ReleaseName', '(s)', ['org.murel.Murel']);
-    await until(() => surface.destroyed, 'the surface gone with the owner');
-    check(Main.layoutManager.shown('murel-sensor').length === 0, 'the sensor gone with the owner');
-    check(calls.includes('_updateHotCorners'), 'the hot corner given back with the owner');
+    await until(() => surface.destroyed, what('the surface gone with the owner'));
+    check(Main.layoutManager.shown('murel-sensor').length === 0,
+        what('the sensor gone with the owner'));
+    check(calls.includes('_updateHotCorners'), what('the hot corner given back with the owner'));
+    check(gi.tracker._handlers.size === 0, what('the cursor tracker let go with the owner'));
 
     extension.disable();
     await until(() => true, 'a turn of the loop');
     check(await refused(shell(murel, 'GetPointer')) ===
-        'org.freedesktop.DBus.Error.ServiceUnknown', 'the name released on disable');
+        'org.freedesktop.DBus.Error.ServiceUnknown', what('the name released on disable'));
+    received.close();
     murel.close_sync(null);
     foreign.close_sync(null);
     remove(Gio.File.new_for_path(dir));
+}
+
+async function main(testBus) {
+    checkForms();
+    await exercise(testBus, 43, 43);
+    await exercise(testBus, 45, 48);
 }
 
 function remove(file) {

@@ -44,10 +44,15 @@ def missing():
     return None
 
 
+def built_extensions():
+    """The build folder's gnome-shell/extensions: Murel's and the tests'."""
+    return os.path.join(os.path.dirname(os.path.abspath(murel_e2e.PROGRAM)),
+                        "gnome-shell", "extensions")
+
+
 class GnomeDesk(Desk):
-    def __init__(self, ini=None, tray=True):
-        extensions = os.path.join(os.path.dirname(os.path.abspath(murel_e2e.PROGRAM)),
-                                  "gnome-shell", "extensions")
+    def __init__(self, ini=None, tray=True, extensions=None):
+        extensions = extensions or built_extensions()
         display = ("--gnome", "--gnome-extensions", extensions)
         self.bus = None
         super().__init__(ini, size=SIZE, display=display, tray=None if tray else "none")

@@ -1,4 +1,4 @@
-"""Murel's extension on headless gnome-shell 43 (scripts/session.sh --gnome),
+"""Murel's extension on headless gnome-shell (43 or 48; scripts/session.sh --gnome),
 one shell for the whole module: first the extension alone against a
 stand-in for Murel's side of the contract (fake_murel.py), then Murel
 itself, where this build has its GNOME backend. The pointer and keys come
@@ -6,20 +6,36 @@ from the tests' input extension, pixels from the shell's screenshots, the
 volume from the session's own sound server."""
 
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
 from gnome_desk import (ALT, APPINDICATOR, CONTROL, KEY_CONTROL_L, MUREL_NAME, SIZE, CallError,
-                        FakeMurel, GnomeDesk, differs, missing)
+                        FakeMurel, GnomeDesk, built_extensions, differs, missing)
 from murel_e2e import PANEL_BACKGROUND, PANEL_CHECKBOX, PANEL_METER_Y, DeskTest, ini_text, \
     wait_until
 
 PANEL = (256, 78)
 WATCHER = "org.kde.StatusNotifierWatcher"
 ACCESS_DENIED = "org.freedesktop.DBus.Error.AccessDenied"
+MUREL_UUID = "murel@murel.org"
+SHELL_NAME = "org.murel.Shell"
 RED, GREEN = (255, 0, 0), (0, 255, 0)
+# A menu item's check mark as the input extension reads it: GNOME 43 and 44
+# draw it as a label, GNOME 48 as an icon.
+CHECK_MARKS = ("\u2713", "icon:ornament-check-symbolic")
+
+
+def checked(texts):
+    return any(mark in texts for mark in CHECK_MARKS)
+
+
+def labels(texts):
+    """The texts without check marks and icons."""
+    return [t for t in texts if t not in CHECK_MARKS and not t.startswith("icon:")]
 
 _desk = None
 
@@ -77,7 +93,15 @@ class GnomeTest(DeskTest):
     def fake(self, foreign=False):
         fake = FakeMurel(self.desk, foreign=foreign)
         self.addCleanup(fake.close)
+        self.addCleanup(self.leave_corner)
         return fake
+
+    def leave_corner(self):
+        """Takes the pointer off the corner while Murel's side still holds
+        it: the virtual pointer's jump off the corner once GNOME's hot
+        corner is back would count as pressure on its barrier and open
+        Activities under the next test."""
+        self.desk.mousemove(960, 600)
 
     def gone(self, name):
         return not self.desk.shown(name)
@@ -257,8 +281,9 @@ class ExtensionTest(GnomeTest):
         self.desk.click(3)
         wait_until(lambda: self.desk.shown("murel-tray-item-4"), 5, "the menu open")
         texts = self.desk.find("murel-tray-menu")[2]
-        for text in ("常に表示", "設定", "Exit", "\u2713"):
+        for text in ("常に表示", "設定", "Exit"):
             self.assertIn(text, texts)
+        self.assertTrue(checked(texts), "no check mark in %r" % (texts,))
         _, (x, y, w, h), _ = settled(self.desk, "murel-tray-item-1")
         self.desk.mousemove(x + w // 2, y + h // 2)
         self.desk.click()
@@ -268,7 +293,7 @@ class ExtensionTest(GnomeTest):
         self.desk.mousemove(x + w // 2, y + h // 2)
         self.desk.click(3)
         wait_until(lambda: self.desk.shown("murel-tray-item-4"), 5, "the menu open again")
-        wait_until(lambda: "\u2713" not in self.desk.find("murel-tray-menu")[2], 5,
+        wait_until(lambda: not checked(self.desk.find("murel-tray-menu")[2]), 5,
                    "the check mark gone")
         self.desk.keydown(0xff1b)
         self.desk.keyup(0xff1b)
@@ -322,6 +347,7 @@ class MurelTest(GnomeTest):
             f.write(ini_text(**keys))
         proc = desk.launch()
         self.addCleanup(self.stop, proc)
+        self.addCleanup(self.leave_corner)
         return proc
 
     def stop(self, proc):
@@ -433,7 +459,63 @@ class MurelTest(GnomeTest):
         texts = wait_until(lambda: (t := desk.find("murel-tray-menu")[2]) and "Exit" in t and t,
                            5, "the menu's items")
         # The labels as Murel gives them, their mnemonics shown as "(V)".
-        self.assertEqual([t.split("(")[0] for t in texts if t != "\u2713"],
+        self.assertEqual([t.split("(")[0] for t in labels(texts)],
                          ["常に表示", "設定", "Exit"])
         desk.keydown(0xff1b)
         desk.keyup(0xff1b)
+
+    def test_without_its_extension_murel_says_which_form_is_installed_and_what_to_do(self):
+        desk = self.desk
+        form = "43 and 44" if int(shell_version(desk).split(".")[0]) < 45 else "45 to 48"
+        desk.set_extension(MUREL_UUID, False)
+        self.addCleanup(wait_until, lambda: desk.owner(SHELL_NAME), 5, "the extension back")
+        self.addCleanup(desk.set_extension, MUREL_UUID, True)
+        wait_until(lambda: not desk.owner(SHELL_NAME), 5, "the extension gone")
+        proc = desk.launch(wait=False)
+        self.addCleanup(self.stop, proc)
+        said = wait_until(lambda: [line for line in desk.log(proc).splitlines()
+                                   if "extension is not running" in line], 10, "the warning")
+        self.assertIn("It is the one in %s/gnome-shell/extensions/murel@murel.org (the form for "
+                      "GNOME Shell %s): enable it with `gnome-extensions enable murel@murel.org`, "
+                      "then log out and in again." % (desk.env["XDG_DATA_HOME"], form), said[0])
+
+
+def shell_version(desk):
+    return desk.call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties",
+                     "Get", "(ss)", ("org.gnome.Shell.Extensions", "ShellVersion"))[0]
+
+
+@unittest.skipIf(missing(), missing())
+class OtherFormTest(DeskTest):
+    """A copy of Murel built for the other GNOME: the folder's top is the
+    form this shell cannot load, the right one in its forms/."""
+
+    def test_the_shell_takes_it_as_out_of_date_and_murel_says_which_form_to_use(self):
+        built = os.path.join(built_extensions(), MUREL_UUID)
+        with open(os.path.join(built, "metadata.json"), encoding="utf-8") as f:
+            ours = "43" if '"43"' in f.read() else "45"
+        other = "45" if ours == "43" else "43"
+        folder = tempfile.mkdtemp(prefix="murel-other-form-")
+        self.addCleanup(shutil.rmtree, folder)
+        shutil.copytree(os.path.join(built_extensions(), "murel-test-input@murel.org"),
+                        os.path.join(folder, "murel-test-input@murel.org"))
+        shutil.copytree(built, os.path.join(folder, MUREL_UUID))
+        shutil.copytree(os.path.join(built, "forms", other), os.path.join(folder, MUREL_UUID),
+                        dirs_exist_ok=True)
+        desk = GnomeDesk(ini_text(), extensions=folder)
+        self.addCleanup(desk.close)
+        info = desk.call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions",
+                         "GetExtensionInfo", "(s)", (MUREL_UUID,))[0]
+        self.assertEqual(info["state"], 4, "not out of date: %r" % (info,))
+        names = {"43": "GNOME Shell 43 and 44", "45": "GNOME Shell 45 to 48"}
+        installed = os.path.join(desk.env["XDG_DATA_HOME"], "gnome-shell", "extensions", MUREL_UUID)
+        proc = desk.launch(wait=False)
+        said = wait_until(lambda: [line for line in desk.log(proc).splitlines()
+                                   if "extension is not running" in line], 10, "the warning")
+        self.assertIn("The one in %s is the form for %s, and this is GNOME Shell %s: replace the "
+                      "files of %s with those of its forms/%s folder (the form for %s)"
+                      % (installed, names[other], shell_version(desk), installed, ours,
+                         names[ours]), said[0])
+        proc.terminate()
+        proc.wait(10)
+

@@ -1,14 +1,36 @@
-# cmake -DSOURCE=... -DROOT=... -DSTAGE=... -DFORM=43|45 -P Assemble.cmake:
-# the extension's folder, both forms in forms/ and the chosen one at its top.
+# cmake -DSOURCE=DIR -DFILES=a;b -DEXPORT=NAME -DSTAGE=DIR -DFORM=43|45 -P Assemble.cmake
+#
+# A GNOME Shell extension of two forms from one source: SOURCE holds
+# core.js (no imports, for both), extension-43.js (GNOME 43 and 44, scripts),
+# extension-45.js (GNOME 45 and later, ES modules, which import NAME from
+# the core: its export is appended) and metadata.json.in. Each form is a
+# whole extension in forms/43 and forms/45, with the shell versions it loads
+# on and FILES beside it; the folder's top is a copy of FORM's.
+set(versions_43 "[\"43\", \"44\"]")
+set(versions_45 "[\"45\", \"46\", \"47\", \"48\"]")
+set(note_43 "This is the form for GNOME Shell 43 and 44; GNOME Shell 45 to 48 take the one in forms/45 of the installed folder.")
+set(note_45 "This is the form for GNOME Shell 45 to 48; GNOME Shell 43 and 44 take the one in forms/43 of the installed folder.")
 file(REMOVE_RECURSE ${STAGE})
-file(MAKE_DIRECTORY ${STAGE}/forms/43 ${STAGE}/forms/45)
-file(COPY ${SOURCE}/metadata.json ${ROOT}/platform/gnome/org.murel.Shell1.xml ${ROOT}/share/murel.svg
-  DESTINATION ${STAGE})
 file(READ ${SOURCE}/core.js core)
-file(WRITE ${STAGE}/forms/43/core.js "${core}")
-file(WRITE ${STAGE}/forms/45/core.js "${core}\nexport { createMurelShell };\n")
-file(COPY_FILE ${SOURCE}/extension-43.js ${STAGE}/forms/43/extension.js)
-file(COPY_FILE ${SOURCE}/extension-45.js ${STAGE}/forms/45/extension.js)
-file(COPY ${STAGE}/forms/${FORM}/core.js DESTINATION ${STAGE})
+file(READ ${SOURCE}/metadata.json.in metadata)
+foreach(form 43 45)
+  set(dir ${STAGE}/forms/${form})
+  file(MAKE_DIRECTORY ${dir})
+  if(FILES)
+    file(COPY ${FILES} DESTINATION ${dir})
+  endif()
+  string(REPLACE "@SHELL_VERSIONS@" "${versions_${form}}" text "${metadata}")
+  string(REPLACE "@FORM_NOTE@" "${note_${form}}" text "${text}")
+  file(WRITE ${dir}/metadata.json "${text}")
+  if(form STREQUAL 45)
+    file(WRITE ${dir}/core.js "${core}\nexport { ${EXPORT} };\n")
+  else()
+    file(WRITE ${dir}/core.js "${core}")
+  endif()
+  file(COPY_FILE ${SOURCE}/extension-${form}.js ${dir}/extension.js)
+endforeach()
+file(GLOB top ${STAGE}/forms/${FORM}/*)
+list(REMOVE_ITEM top ${STAGE}/forms/${FORM}/extension.js)
+file(COPY ${top} DESTINATION ${STAGE})
 # Written last: the build's stamp.
 file(COPY_FILE ${STAGE}/forms/${FORM}/extension.js ${STAGE}/extension.js)

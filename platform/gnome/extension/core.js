@@ -27,8 +27,9 @@ const SURFACE_IDS = 2;
 
 // Once in the shell's life, however often the extension is enabled.
 let loggedHotCorner = false;
-// Whether the shell has sent smooth scrolling, which comes with every step.
-let smoothSeen = false;
+// The pointing devices that have sent smooth scrolling of their own, whose
+// steps are then left out (by name: a device's wrapper may not last).
+const smoothDevices = new Set();
 
 /**
  * @param {object} shell the shell's modules: Clutter, Cogl, Gio, GLib, GObject,
@@ -61,7 +62,8 @@ function createMurelShell(shell, dir) {
         }
     }
 
-    // Mutter 43 asks the event; later ones flag it.
+    // Mutter 43 to 48 answer the event's own question; the flag is there
+    // for one that no longer does.
     function isEmulated(event) {
         if (event.is_pointer_emulated)
             return event.is_pointer_emulated();
@@ -69,7 +71,14 @@ function createMurelShell(shell, dir) {
         return (event.get_flags() & flag) !== 0;
     }
 
-    // Picture bytes into an image content; mutter 46 wants its Cogl context.
+    // The backend's since mutter 48, the display's before.
+    function cursorTracker() {
+        if (global.backend?.get_cursor_tracker)
+            return global.backend.get_cursor_tracker();
+        return Meta.CursorTracker.get_for_display(global.display);
+    }
+
+    // Picture bytes into an image content; GNOME 48's takes the Cogl context first.
     function imageContent(width, height, stride, pixels) {
         const content = St.ImageContent.new_with_preferred_size(width, height);
         const bytes = new GLib.Bytes(pixels);
@@ -108,24 +117,16 @@ function createMurelShell(shell, dir) {
                 'motion-event': event => this._crossed('PointerMotion', event),
                 'button-press-event': event => this._button(event, true),
                 'button-release-event': event => this._button(event, false),
-                'scroll-event': event => {
-                    // Mutter sends a notch both as smooth scrolling and as
-                    // a step, neither marked emulated in 43: once smooth
-                    // scrolling has come, the steps are left out.
-                    const smooth = event.get_scroll_direction() === Clutter.ScrollDirection.SMOOTH;
-                    smoothSeen ||= smooth;
-                    if (isEmulated(event) || (smoothSeen && !smooth))
-                        return Clutter.EVENT_STOP;
-                    const [dx, dy] = wheelDelta(event);
-                    if (dx || dy)
-                        this._emit('PointerWheel', '(uii)', [this._id, dx, dy]);
-                    return Clutter.EVENT_STOP;
-                },
+                'scroll-event': event => this._wheel(event),
             };
+            // Clutter lets no handler stop a crossing event.
+            const crossing = ['enter-event', 'leave-event'];
             for (const [signal, handler] of Object.entries(handlers)) {
+                const result = crossing.includes(signal) ? Clutter.EVENT_PROPAGATE
+                    : Clutter.EVENT_STOP;
                 this.actor.connect(signal, (_actor, event) => {
                     handler(event);
-                    return Clutter.EVENT_STOP;
+                    return result;
                 });
             }
         }
@@ -138,6 +139,26 @@ function createMurelShell(shell, dir) {
             const [stageX, stageY] = event.get_coords();
             const [, x, y] = this.actor.transform_stage_point(stageX, stageY);
             this._emit(name, '(udd)', [this._id, x, y]);
+        }
+
+        // One notch is one step. Mutter marks the copy it makes as emulated:
+        // 48 makes the smooth event of a wheel's step, and the steps of a
+        // touchpad's smooth scrolling. Mutter 43 sends a wheel's notch both
+        // as smooth scrolling and as a step, neither marked (as 48 does on
+        // X11): where a device sends smooth scrolling that is not a copy,
+        // its steps are left out.
+        _wheel(event) {
+            if (isEmulated(event))
+                return;
+            const device = event.get_source_device();
+            const key = device ? device.get_device_name() : '';
+            if (event.get_scroll_direction() === Clutter.ScrollDirection.SMOOTH)
+                smoothDevices.add(key);
+            else if (smoothDevices.has(key))
+                return;
+            const [dx, dy] = wheelDelta(event);
+            if (dx || dy)
+                this._emit('PointerWheel', '(uii)', [this._id, dx, dy]);
         }
 
         _button(event, pressed) {
@@ -299,10 +320,12 @@ function createMurelShell(shell, dir) {
                 this._onCall.bind(this), this._onGetProperty.bind(this), () => false);
             this._nameId = Gio.bus_own_name_on_connection(this._conn, SHELL_NAME,
                 Gio.BusNameOwnerFlags.NONE, null, null);
+            // What the watch tells may be old news: a caller already taken
+            // as the owner (_checkSender) stays while the bus says it is.
             this._murelWatch = Gio.bus_watch_name_on_connection(this._conn, MUREL_NAME,
                 Gio.BusNameWatcherFlags.NONE,
-                (_conn, _name, owner) => this._setOwner(owner),
-                () => this._setOwner(null));
+                () => this._askOwner(owner => this._setOwner(owner)),
+                () => this._askOwner(owner => this._setOwner(owner)));
             this._watcherWatch = Gio.bus_watch_name_on_connection(this._conn, WATCHER_NAME,
                 Gio.BusNameWatcherFlags.NONE,
                 () => this._setWatcherOwned(true),
@@ -361,14 +384,8 @@ function createMurelShell(shell, dir) {
             this._conn.emit_signal(this.owner, SHELL_PATH, SHELL_IFACE, name, parameters);
         }
 
-        // Only the owner of Murel's name is answered. A sender that is not
-        // the owner seen so far may have just taken the name, before its
-        // announcement reached us: the bus is asked before refusing.
-        _checkSender(sender, then, refuse) {
-            if (sender !== null && sender === this.owner) {
-                then();
-                return;
-            }
+        // The owner of Murel's name now, or null, as the bus answers in turn.
+        _askOwner(then) {
             this._conn.call('org.freedesktop.DBus', '/org/freedesktop/DBus',
                 'org.freedesktop.DBus', 'GetNameOwner', new GLib.Variant('(s)', [MUREL_NAME]),
                 null, Gio.DBusCallFlags.NONE, -1, null, (conn, result) => {
@@ -377,13 +394,27 @@ function createMurelShell(shell, dir) {
                         [owner] = conn.call_finish(result).deepUnpack();
                     } catch (e) {
                     }
-                    if (owner !== null && owner === sender && this._conn !== null) {
-                        this._setOwner(owner);
-                        then();
-                    } else {
-                        refuse();
-                    }
+                    // Disabled meanwhile: nobody is the owner any more.
+                    then(this._conn !== null ? owner : null);
                 });
+        }
+
+        // Only the owner of Murel's name is answered. A sender that is not
+        // the owner seen so far may have just taken the name, before its
+        // announcement reached us: the bus is asked before refusing.
+        _checkSender(sender, then, refuse) {
+            if (sender !== null && sender === this.owner) {
+                then();
+                return;
+            }
+            this._askOwner(owner => {
+                if (owner !== null && owner === sender) {
+                    this._setOwner(owner);
+                    then();
+                } else {
+                    refuse();
+                }
+            });
         }
 
         // A property's getter cannot wait for the bus: it answers the owner
@@ -517,7 +548,7 @@ function createMurelShell(shell, dir) {
             this._pointerHeld = false;
             this._lastPointer = null;
             if (mode !== 0 && !this._trackerId) {
-                this._tracker = Meta.CursorTracker.get_for_display(global.display);
+                this._tracker = cursorTracker();
                 this._trackerId = this._tracker.connect('position-invalidated',
                     () => this._pointerMoved());
             } else if (mode === 0 && this._trackerId) {
