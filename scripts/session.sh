@@ -38,8 +38,8 @@
 # --kwin-wayland is --wayland kwin, kwin_wayland --virtual in its default
 # configuration, with its fake-input protocol open to the tests; both bring a
 # bus. --plasma (--tray plasma) adds plasmashell, whose tray shows
-# StatusNotifierItems. The daemons the bus starts on its own (kded5,
-# kglobalaccel5, ...) carry its address in DBUS_STARTER_ADDRESS: stop ends
+# StatusNotifierItems. The daemons the bus starts on its own (kded5 or
+# kded6, kglobalaccel5, ...) carry its address in DBUS_STARTER_ADDRESS: stop ends
 # them by that.
 #
 # GNOME: --gnome is headless gnome-shell on a Wayland display of its own,
@@ -551,7 +551,7 @@ start_tray() {
       return ;;
     plasma)
       # plasmashell starts the services it needs through the bus, which
-      # must see the display; the watcher lives in kded5 (slow to start on a
+      # must see the display; the watcher lives in kded (slow to start on a
       # loaded machine); on Wayland the activity manager must run first.
       dbus-update-activation-environment DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_RUNTIME_DIR \
         HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
@@ -559,8 +559,11 @@ start_tray() {
         /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd >>"$dir/kactivitymanagerd.log" 2>&1 &
         echo "kactivitymanage $!" >>"$dir/pids"  # its name as /proc cuts it
       fi
-      wait_for 60 dbus-send --session --print-reply --dest=org.kde.kded5 /kded \
-        org.kde.kded5.loadModule string:statusnotifierwatcher || die "kded5 did not load the watcher"
+      # Plasma 6 has kded6 where Plasma 5 has kded5: the one the bus can start.
+      local kded=kded6
+      [ -f /usr/share/dbus-1/services/org.kde.kded6.service ] || kded=kded5
+      wait_for 60 dbus-send --session --print-reply --dest=org.kde.$kded /kded \
+        org.kde.$kded.loadModule string:statusnotifierwatcher || die "$kded did not load the watcher"
       # Without a GPU, Qt Quick draws nothing on Xvfb unless in software.
       NO_AT_BRIDGE=1 QT_QUICK_BACKEND=software plasmashell --no-respawn >>"$dir/panel.log" 2>&1 &
       echo "plasmashell $!" >>"$dir/pids"
