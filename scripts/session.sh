@@ -277,7 +277,7 @@ start() {
   esac
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
-  rm -f "$dir/pids" "$dir/env" "$dir/audio"
+  rm -f "$dir/pids" "$dir/env" "$dir/audio" "$dir/kwin-host-display"
   mkdir -p "$dir/runtime" "$dir/home"
   chmod 700 "$dir/runtime"
   # The XDG folders are named, not left to their defaults, so that none of
@@ -411,11 +411,22 @@ start_wayland() {
       cp /usr/bin/kwin_wayland "$wl/kwin_wayland"
       # QPainter costs the least; KWin takes screenshots only when it draws
       # with OpenGL (llvmpipe here), which the tests of Plasma's tray need.
-      local compose=Q
-      [ "${tray:-}" = plasma ] && compose=O2
+      local compose=Q backend=(--virtual)
+      if [ "${tray:-}" = plasma ]; then
+        compose=O2
+        # KWin 6's virtual screen takes OpenGL only from a GPU's render node:
+        # without one it draws with QPainter and has no screenshot interface.
+        # Then it shows its screen in a window filling an X server of its
+        # own, whose pixels are the ones KWin composited (kwin-host-display).
+        if ldd "$wl/kwin_wayland" | grep -q 'libkwin\.so\.[6-9]' &&
+            ! ls /dev/dri/renderD* >/dev/null 2>&1; then
+          start_kwin_host "$dir" "$size"
+          backend=(--x11-display "$(cat "$dir/kwin-host-display")")
+        fi
+      fi
       env -u DISPLAY KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
         KWIN_COMPOSE=$compose XDG_RUNTIME_DIR="$wl/runtime" \
-        "$wl/kwin_wayland" --virtual --no-lockscreen --socket wayland-murel \
+        "$wl/kwin_wayland" "${backend[@]}" --no-lockscreen --socket wayland-murel \
         --width "${size%x*}" --height "${size#*x}" >"$dir/kwin.log" 2>&1 &
       echo "kwin_wayland $!" >>"$dir/pids"
       wait_for 30 test -S "$wl/runtime/wayland-murel" || die "kwin_wayland did not start (see $dir/kwin.log)"
@@ -443,6 +454,21 @@ start_wayland() {
     wait_for 10 xdpyinfo || die "XWayland did not answer on $DISPLAY"
     echo "export DISPLAY='$DISPLAY'" >>"$dir/env"
   fi
+}
+
+# start_kwin_host DIR WxH: an X server of KWin's screen's size for KWin to
+# show its screen in, its display named in DIR/kwin-host-display.
+start_kwin_host() {
+  local dir=$1 size=$2 n
+  rm -f "$dir/kwin-host-display.fd"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$dir/kwin-host-display.fd" \
+    >"$dir/kwin-host-xvfb.log" 2>&1 &
+  echo "Xvfb $!" >>"$dir/pids"
+  wait_for 10 test -s "$dir/kwin-host-display.fd" || die "Xvfb did not start (see $dir/kwin-host-xvfb.log)"
+  n=$(head -n1 "$dir/kwin-host-display.fd")
+  rm -f "$dir/kwin-host-display.fd"
+  wait_for 10 env DISPLAY=":$n" xdpyinfo || die "Xvfb did not start (see $dir/kwin-host-xvfb.log)"
+  echo ":$n" >"$dir/kwin-host-display"
 }
 
 # start_gnome DIR WxH TRAY EXTENSIONS: headless gnome-shell with the
@@ -619,7 +645,7 @@ stop() {
     end_all $(runtime_started "$dir" | grep -v '^dbus-daemon ' || true)
   fi
   end_all "${servers[@]}"
-  rm -f "$dir/pids" "$dir/gnome"
+  rm -f "$dir/pids" "$dir/gnome" "$dir/kwin-host-display"
   if [ -f "$dir/wayland-dir" ]; then
     rm -rf "$(cat "$dir/wayland-dir")"
     rm -f "$dir/wayland-dir"

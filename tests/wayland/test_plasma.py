@@ -20,8 +20,17 @@ class PlasmaDesk(WaylandDesk):
         super().__init__(compositor="kwin", tray="plasma")
 
     def screenshot(self):
-        done = subprocess.run(["/usr/bin/python3", KWIN_SCREENSHOT], env=self.env,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True)
+        # KWin shows its screen in an X server of its own where it cannot
+        # take screenshots itself (session.sh): that server's pixels.
+        host = os.path.join(self.session, "kwin-host-display")
+        if os.path.exists(host):
+            with open(host, encoding="utf-8") as f:
+                env = dict(self.env, DISPLAY=f.read().strip())
+            command = ["import", "-window", "root", "-depth", "8", "ppm:-"]
+        else:
+            env, command = self.env, ["/usr/bin/python3", KWIN_SCREENSHOT]
+        done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              check=True)
         return Image(done.stdout)
 
 
