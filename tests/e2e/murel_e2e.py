@@ -130,6 +130,17 @@ def plasma_icon_point(image, panel_height=44):
     return (sum(x for x, _ in blue) // len(blue) - 4, sum(y for _, y in blue) // len(blue))
 
 
+def kwin_top_left(desk):
+    """What the running KWin keeps the top-left corner for by default: the
+    effect and how the program names it (5.27: Present Windows; 6.3:
+    Overview, as KWin on X11 shows)."""
+    info = desk.run("dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/KWin",
+                    "org.kde.KWin.supportInformation")
+    if re.search(r"KWin version: 5\.", info):
+        return "windowview", "Present Windows ([Effect-windowview] BorderActivateAll)"
+    return "overview", "Overview ([Effect-overview] BorderActivate)"
+
+
 class Desk:
     """A private desktop with the program copied into a folder of its own."""
 

@@ -5,7 +5,7 @@ the user is told which of KWin's actions shares the corner."""
 
 import time
 
-from murel_e2e import PANEL_METER_Y
+from murel_e2e import PANEL_METER_Y, kwin_top_left
 from wayland_desk import WaylandTest
 
 
@@ -13,8 +13,8 @@ class KWinWaylandTest(WaylandTest):
     def test_top_left_opens_on_the_first_push_and_the_meter_sets_the_volume(self):
         desk = self.wayland_desk(compositor="kwin")
         self.assertIn("corner pixel at 0,0 2x2", desk.log())
-        self.assertIn("Present Windows", desk.log())
-        self.assertIn("BorderActivateAll", desk.log())
+        desk.wait_log(desk.proc, "top-left corner of the screen for %s as well"
+                      % kwin_top_left(desk)[1], "the user told of KWin's action at the corner")
         desk.mousemove(300, 300)
         desk.mousemove(0, 0)
         desk.wait_log(desk.proc, "panel surface at 0,0 256x78", "the panel opened")
