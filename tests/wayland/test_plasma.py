@@ -13,6 +13,8 @@ from wayland_desk import WaylandDesk, WaylandTest
 
 KWIN_SCREENSHOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "kwin_screenshot.py")
 MENU_LINE = re.compile(r"menu at (-?\d+),(-?\d+) (\d+)x(\d+)")
+# The rows at the bottom of the screen that Plasma's panel takes, floating or not.
+PANEL_ROOM = 48
 
 
 class PlasmaDesk(WaylandDesk):
@@ -82,11 +84,14 @@ class PlasmaWaylandTest(WaylandTest):
         menu = tuple(int(v) for v in found)
         self.assertLessEqual(menu[1] + menu[3], desk.layout[1])
         self.assertLess(abs(menu[0] + menu[2] // 2 - icon[0]), 300)
-        wait_until(lambda: changed_box(desk.screenshot(), clear, menu), 5, "the menu drawn")
+        # Seen above the panel: Plasma 6's floating panel moves as the
+        # pointer comes and goes.
+        seen = (menu[0], menu[1], menu[2], min(menu[3], desk.layout[1] - PANEL_ROOM - menu[1]))
+        wait_until(lambda: changed_box(desk.screenshot(), clear, seen), 5, "the menu drawn")
         # A click elsewhere closes it.
         desk.mousemove(60, 60)
         desk.click(1)
-        wait_until(lambda: changed_box(desk.screenshot(), clear, menu) is None, 5,
+        wait_until(lambda: changed_box(desk.screenshot(), clear, seen) is None, 5,
                    "the menu closed by a click elsewhere")
 
         # Plasma's menu: 常に表示, 設定, a line, Exit. 設定 opens the dialog,
