@@ -38,7 +38,9 @@
 # --kwin-wayland is --wayland kwin, kwin_wayland --virtual in its default
 # configuration, with its fake-input protocol open to the tests; both bring a
 # bus. --plasma (--tray plasma) adds plasmashell, whose tray shows
-# StatusNotifierItems. The daemons the bus starts on its own (kded5 or
+# StatusNotifierItems; on Wayland with it, a KWin that cannot draw with
+# OpenGL (KWin 6 without a GPU) shows its screen in an X server of its own,
+# named in DIR/kwin-host-display, where screenshots are taken. The daemons the bus starts on its own (kded5 or
 # kded6, kglobalaccel5, ...) carry its address in DBUS_STARTER_ADDRESS: stop ends
 # them by that.
 #
