@@ -33,17 +33,25 @@ class KWinWaylandTest(WaylandTest):
         # KWin's own actions need no effect, so its screen edges work here
         # even where it draws without OpenGL and loads no Overview.
         desk = self.wayland_desk(compositor="kwin", launch=False)
-        with open(os.path.join(desk.env["XDG_CONFIG_HOME"], "kwinrc"), "a",
-                  encoding="utf-8") as f:
-            f.write("\n[ElectricBorders]\nTopLeft=ShowDesktop\n")
+        kwinrc = os.path.join(desk.env["XDG_CONFIG_HOME"], "kwinrc")
         kwin = ("dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/KWin")
-        desk.run(*kwin, "org.kde.KWin.reconfigure")
+
+        def configure():
+            # KWin writes the file once at its start, which may drop lines
+            # added meanwhile; it reads it again 0.2 s after it is told to.
+            with open(kwinrc, "a+", encoding="utf-8") as f:
+                f.seek(0)
+                if "TopLeft=ShowDesktop" not in f.read():
+                    f.write("\n[ElectricBorders]\nTopLeft=ShowDesktop\n")
+            desk.run(*kwin, "org.kde.KWin.reconfigure")
+            time.sleep(0.3)
 
         def showing_desktop():
             return "boolean true" in desk.run(*kwin, "org.freedesktop.DBus.Properties.Get",
                                               "string:org.kde.KWin", "string:showingDesktop")
 
         def push():
+            configure()
             # KWin acts on a second push that comes soon after the first.
             desk.mousemove(300, 300)
             desk.mousemove(0, 0)
