@@ -333,7 +333,8 @@ start() {
     echo "export DISPLAY=':$n'" >>"$dir/env"
     wait_for 10 xdpyinfo || die "Xvfb did not start (see $dir/xvfb.log)"
     if [ $wm = kwin ]; then
-      # The services the bus starts for KWin (kglobalaccel5) need the display.
+      # The services the bus starts for KWin (kglobalaccel5 on Plasma 5) need
+      # the display.
       dbus-update-activation-environment DISPLAY
       kwin_x11 >"$dir/kwin.log" 2>&1 &
       echo "kwin_x11 $!" >>"$dir/pids"
