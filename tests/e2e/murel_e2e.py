@@ -350,11 +350,15 @@ class Desk:
 
     def windows(self, name_pattern=None):
         """The program's top-level windows (children of the root, or of a
-        window manager's frame there), with their map state; only those whose
-        name matches name_pattern when it is given."""
+        window manager's frame there: KWin's holds a wrapper that holds the
+        window), with their map state; only those whose name matches
+        name_pattern when it is given."""
         found = []
         for w in self.tree():
-            top = w.parent is None or w.parent.parent is None
+            frame = w.parent
+            if frame is not None and frame.parent is not None and not frame.klass:
+                frame = frame.parent
+            top = frame is None or frame.parent is None
             if not top or w.klass != PROGRAM_CLASS:
                 continue
             if name_pattern is not None and not re.fullmatch(name_pattern, w.name or ""):

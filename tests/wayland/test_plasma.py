@@ -68,12 +68,21 @@ class PlasmaWaylandTest(WaylandTest):
         return wait_until(lambda: changed_box(desk.screenshot(), before, above), 10,
                           "Plasma's menu on a right click")
 
-    def test_both_buttons_open_a_menu_whose_items_work(self):
+    def test_the_corner_opens_the_panel_both_buttons_open_a_menu_whose_items_work(self):
         desk = PlasmaDesk()
         self.addCleanup(desk.close)
         desk.proc = desk.launch()
         icon = wait_until(lambda: plasma_icon_point(desk.screenshot()), 30,
                           "the icon in Plasma's tray")
+
+        # The corner, above Plasma's desktop; once the pointer has left, the
+        # panel closes and the corner is armed again.
+        armed = desk.log().count("corner pixel at")
+        desk.mousemove(300, 300)
+        desk.mousemove(0, 0)
+        desk.wait_log(desk.proc, "panel surface at 0,0 256x78", "the panel opened")
+        desk.mousemove(600, 400)
+        wait_until(lambda: desk.log().count("corner pixel at") > armed, 5, "the panel closed")
 
         # A left click: the program's own menu, on a layer surface, at the icon.
         desk.mousemove(*icon)
