@@ -440,6 +440,10 @@ start_wayland() {
         --width "${size%x*}" --height "${size#*x}" >"$dir/kwin.log" 2>&1 &
       echo "kwin_wayland $!" >>"$dir/pids"
       wait_for 30 test -S "$wl/runtime/wayland-murel" || die "kwin_wayland did not start (see $dir/kwin.log)"
+      # Its name on the bus comes a little later: those who ask KWin find it.
+      wait_for 30 sh -c 'dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.kde.KWin |
+        grep -q "boolean true"' || die "kwin_wayland took no name on the bus (see $dir/kwin.log)"
       ;;
     *) die "unknown compositor $name (sway, weston or kwin)" ;;
   esac
