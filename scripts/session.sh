@@ -39,8 +39,10 @@
 # --kwin-wayland is --wayland kwin, kwin_wayland --virtual in its default
 # configuration, with its fake-input protocol open to the tests; both bring a
 # bus. --plasma (--tray plasma) adds plasmashell, whose tray shows
-# StatusNotifierItems. The daemons the bus starts on its own (kded5,
-# kglobalaccel5, ...) carry its address in DBUS_STARTER_ADDRESS: stop ends
+# StatusNotifierItems; on Wayland with it, a KWin that cannot draw with
+# OpenGL (KWin 6 without a GPU) shows its screen in an X server of its own,
+# named in DIR/kwin-host-display, where screenshots are taken. The daemons the bus starts on its own (kded5 or
+# kded6, kglobalaccel5, ...) carry its address in DBUS_STARTER_ADDRESS: stop ends
 # them by that.
 #
 # GNOME: --gnome is headless gnome-shell on a Wayland display of its own,
@@ -159,6 +161,13 @@ start_pipewire() {
   # that would be lost.
   wait_for 10 sh -c 'pactl get-default-sink | grep -qx murel_null' ||
     die "WirePlumber chose no default output (see $dir/wireplumber.log)"
+  prime_sink murel_null
+}
+
+# prime_sink NAME: PipeWire 1.4 keeps the volume of a null sink that has
+# never played as it is, whatever it is told: a moment of silence through it.
+prime_sink() {
+  head -c 3840 /dev/zero | pacat --device="$1" --raw --format=s16le --rate=48000 --channels=2
 }
 
 # The null sink is made by the core itself, so it is there before any client
@@ -283,7 +292,7 @@ start() {
   esac
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
-  rm -f "$dir/pids" "$dir/env" "$dir/audio"
+  rm -f "$dir/pids" "$dir/env" "$dir/audio" "$dir/kwin-host-display"
   mkdir -p "$dir/runtime" "$dir/home"
   chmod 700 "$dir/runtime"
   # The XDG folders are named, not left to their defaults, so that none of
@@ -334,7 +343,8 @@ start() {
     echo "export DISPLAY=':$n'" >>"$dir/env"
     wait_for 10 xdpyinfo || die "Xvfb did not start (see $dir/xvfb.log)"
     if [ $wm = kwin ]; then
-      # The services the bus starts for KWin (kglobalaccel5) need the display.
+      # The services the bus starts for KWin (kglobalaccel5 on Plasma 5) need
+      # the display.
       dbus-update-activation-environment DISPLAY
       kwin_x11 >"$dir/kwin.log" 2>&1 &
       echo "kwin_x11 $!" >>"$dir/pids"
@@ -427,14 +437,29 @@ start_wayland() {
       cp /usr/bin/kwin_wayland "$wl/kwin_wayland"
       # QPainter costs the least; KWin takes screenshots only when it draws
       # with OpenGL (llvmpipe here), which the tests of Plasma's tray need.
-      local compose=Q
-      [ "${tray:-}" = plasma ] && compose=O2
+      local compose=Q backend=(--virtual)
+      if [ "${tray:-}" = plasma ]; then
+        compose=O2
+        # KWin 6's virtual screen takes OpenGL only from a GPU's render node:
+        # without one it draws with QPainter and has no screenshot interface.
+        # Then it shows its screen in a window filling an X server of its
+        # own, whose pixels are the ones KWin composited (kwin-host-display).
+        if ldd "$wl/kwin_wayland" | grep -q 'libkwin\.so\.[6-9]' &&
+            ! ls /dev/dri/renderD* >/dev/null 2>&1; then
+          start_kwin_host "$dir" "$size"
+          backend=(--x11-display "$(cat "$dir/kwin-host-display")")
+        fi
+      fi
       env -u DISPLAY KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
         KWIN_COMPOSE=$compose XDG_RUNTIME_DIR="$wl/runtime" \
-        "$wl/kwin_wayland" --virtual --no-lockscreen --socket wayland-murel \
+        "$wl/kwin_wayland" "${backend[@]}" --no-lockscreen --socket wayland-murel \
         --width "${size%x*}" --height "${size#*x}" >"$dir/kwin.log" 2>&1 &
       echo "kwin_wayland $!" >>"$dir/pids"
       wait_for 30 test -S "$wl/runtime/wayland-murel" || die "kwin_wayland did not start (see $dir/kwin.log)"
+      # Its name on the bus comes a little later: those who ask KWin find it.
+      wait_for 30 sh -c 'dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.kde.KWin |
+        grep -q "boolean true"' || die "kwin_wayland took no name on the bus (see $dir/kwin.log)"
       ;;
     *) die "unknown compositor $name (sway, labwc, weston or kwin)" ;;
   esac
@@ -459,6 +484,21 @@ start_wayland() {
     wait_for 10 xdpyinfo || die "XWayland did not answer on $DISPLAY"
     echo "export DISPLAY='$DISPLAY'" >>"$dir/env"
   fi
+}
+
+# start_kwin_host DIR WxH: an X server of KWin's screen's size for KWin to
+# show its screen in, its display named in DIR/kwin-host-display.
+start_kwin_host() {
+  local dir=$1 size=$2 n
+  rm -f "$dir/kwin-host-display.fd"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$dir/kwin-host-display.fd" \
+    >"$dir/kwin-host-xvfb.log" 2>&1 &
+  echo "Xvfb $!" >>"$dir/pids"
+  wait_for 10 test -s "$dir/kwin-host-display.fd" || die "Xvfb did not start (see $dir/kwin-host-xvfb.log)"
+  n=$(head -n1 "$dir/kwin-host-display.fd")
+  rm -f "$dir/kwin-host-display.fd"
+  wait_for 10 env DISPLAY=":$n" xdpyinfo || die "Xvfb did not start (see $dir/kwin-host-xvfb.log)"
+  echo ":$n" >"$dir/kwin-host-display"
 }
 
 # start_gnome DIR WxH TRAY EXTENSIONS: headless gnome-shell with the
@@ -570,7 +610,7 @@ start_tray() {
       return ;;
     plasma)
       # plasmashell starts the services it needs through the bus, which
-      # must see the display; the watcher lives in kded5 (slow to start on a
+      # must see the display; the watcher lives in kded (slow to start on a
       # loaded machine); on Wayland the activity manager must run first.
       dbus-update-activation-environment DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_RUNTIME_DIR \
         HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
@@ -578,8 +618,11 @@ start_tray() {
         /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd >>"$dir/kactivitymanagerd.log" 2>&1 &
         echo "kactivitymanage $!" >>"$dir/pids"  # its name as /proc cuts it
       fi
-      wait_for 60 dbus-send --session --print-reply --dest=org.kde.kded5 /kded \
-        org.kde.kded5.loadModule string:statusnotifierwatcher || die "kded5 did not load the watcher"
+      # Plasma 6 has kded6 where Plasma 5 has kded5: the one the bus can start.
+      local kded=kded6
+      [ -f /usr/share/dbus-1/services/org.kde.kded6.service ] || kded=kded5
+      wait_for 60 dbus-send --session --print-reply --dest=org.kde.$kded /kded \
+        org.kde.$kded.loadModule string:statusnotifierwatcher || die "$kded did not load the watcher"
       # Without a GPU, Qt Quick draws nothing on Xvfb unless in software.
       NO_AT_BRIDGE=1 QT_QUICK_BACKEND=software plasmashell --no-respawn >>"$dir/panel.log" 2>&1 &
       echo "plasmashell $!" >>"$dir/pids"
@@ -635,7 +678,7 @@ stop() {
     end_all $(runtime_started "$dir" | grep -v '^dbus-daemon ' || true)
   fi
   end_all "${servers[@]}"
-  rm -f "$dir/pids" "$dir/gnome"
+  rm -f "$dir/pids" "$dir/gnome" "$dir/kwin-host-display"
   if [ -f "$dir/wayland-dir" ]; then
     rm -rf "$(cat "$dir/wayland-dir")"
     rm -f "$dir/wayland-dir"

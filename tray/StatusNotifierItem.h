@@ -160,6 +160,9 @@ class TStatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
   void SecondaryActivate(int X, int Y);
   void ContextMenu(int X, int Y);
   void Scroll(int Delta, const QString& Orientation);
+  // Plasma 6 hands over a token to raise a window with before each
+  // activation; the program's menus need none.
+  void ProvideXdgActivationToken(const QString&) {}
 
  signals:
   void NewIcon();

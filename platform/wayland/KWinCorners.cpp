@@ -1,6 +1,9 @@
 #include "platform/wayland/KWinCorners.h"
 
+#include <QRegularExpression>
+
 #include <map>
+#include <span>
 #include <utility>
 
 namespace {
@@ -32,15 +35,15 @@ void Read(const QByteArray& Text, TConfig& Config) {
 
 struct TEffectBorder {
   const char* Name;    // as the user sees it
-  const char* Plugin;  // [Plugins] <Plugin>Enabled
+  const char* Plugin;  // [Plugins] <Plugin>Enabled; nullptr: always there
   bool EnabledByDefault;
   const char* Group;
   const char* Key;
   int DefaultCorner;  // -1: none
 };
 
-// The effects of KWin 5.27 that a screen edge can start, with their defaults.
-constexpr TEffectBorder EffectBorders[] = {
+// What a screen edge can start in KWin 5.27, with its defaults.
+constexpr TEffectBorder KWin5Borders[] = {
     {"Present Windows", "windowview", true, "Effect-windowview", "BorderActivateAll", KWinTopLeft},
     {"Present Windows (current desktop)", "windowview", true, "Effect-windowview", "BorderActivate",
      -1},
@@ -49,11 +52,27 @@ constexpr TEffectBorder EffectBorders[] = {
     {"Overview", "overview", true, "Effect-overview", "BorderActivate", -1},
     {"Desktop Grid", "desktopgrid", true, "Effect-desktopgrid", "BorderActivate", -1},
     {"Cube", "cube", false, "Effect-cube", "BorderActivate", -1},
+    {"Window switching", nullptr, true, "TabBox", "BorderActivate", -1},
+    {"Alternative window switching", nullptr, true, "TabBox", "BorderAlternativeActivate", -1},
+};
+
+// In KWin 6 (as 6.3 has them): Overview holds the top-left corner, the
+// desktop grid is Overview's Grid, and the cube is no longer KWin's.
+constexpr TEffectBorder KWin6Borders[] = {
+    {"Overview", "overview", true, "Effect-overview", "BorderActivate", KWinTopLeft},
+    {"Grid", "overview", true, "Effect-overview", "GridBorderActivate", -1},
+    {"Present Windows", "windowview", true, "Effect-windowview", "BorderActivateAll", -1},
+    {"Present Windows (current desktop)", "windowview", true, "Effect-windowview", "BorderActivate",
+     -1},
+    {"Present Windows (current application)", "windowview", true, "Effect-windowview",
+     "BorderActivateClass", -1},
+    {"Window switching", nullptr, true, "TabBox", "BorderActivate", -1},
+    {"Alternative window switching", nullptr, true, "TabBox", "BorderAlternativeActivate", -1},
 };
 
 }  // namespace
 
-TKWinCorner KWinCornerOf(const QList<QByteArray>& Configs, int Corner) {
+TKWinCorner KWinCornerOf(const QList<QByteArray>& Configs, int Corner, int KWinMajor) {
   TConfig Config;
   for (const QByteArray& Text : Configs) Read(Text, Config);
   const auto Value = [&](const char* Group, const char* Key) -> const QByteArray* {
@@ -66,9 +85,12 @@ TKWinCorner KWinCornerOf(const QList<QByteArray>& Configs, int Corner) {
     const int Pixels = V->toInt(&Ok);
     if (Ok && Pixels >= 0) Result.PushbackPixels = Pixels;
   }
-  for (const TEffectBorder& E : EffectBorders) {
+  const std::span<const TEffectBorder> Borders =
+      KWinMajor == 5 ? std::span<const TEffectBorder>(KWin5Borders) : KWin6Borders;
+  for (const TEffectBorder& E : Borders) {
     bool Enabled = E.EnabledByDefault;
-    if (const QByteArray* V = Value("Plugins", (QByteArray(E.Plugin) + "Enabled").constData()))
+    if (const QByteArray* V =
+            E.Plugin ? Value("Plugins", (QByteArray(E.Plugin) + "Enabled").constData()) : nullptr)
       Enabled = *V == "true";
     if (!Enabled) continue;
     bool Here = E.DefaultCorner == Corner;
@@ -88,4 +110,11 @@ TKWinCorner KWinCornerOf(const QList<QByteArray>& Configs, int Corner) {
     Result.Actions << QStringLiteral("%1 ([ElectricBorders] %2)")
                           .arg(QString::fromUtf8(*V), QLatin1String(Key));
   return Result;
+}
+
+int KWinMajorOf(const QString& SupportInformation) {
+  static const QRegularExpression Version(QStringLiteral("^KWin version: (\\d+)\\."),
+                                          QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch Match = Version.match(SupportInformation);
+  return Match.hasMatch() ? Match.captured(1).toInt() : 0;
 }

@@ -6,6 +6,10 @@
 #include "platform/wayland/LayerSurface.h"
 #include "support/Log.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -362,20 +366,37 @@ void TWaylandConnection::AddSurface(TLayerSurface* Surface) { Surfaces.push_back
 void TWaylandConnection::ReadKWinCorners() {
   // The system's files first, the user's last: the later one wins. Read,
   // never written.
-  QList<QByteArray> Configs;
   const QStringList Dirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
   for (auto Dir = Dirs.rbegin(); Dir != Dirs.rend(); ++Dir) {
     QFile File(*Dir + QStringLiteral("/kwinrc"));
-    if (File.open(QIODevice::ReadOnly)) Configs << File.readAll();
+    if (File.open(QIODevice::ReadOnly)) KWinConfigs << File.readAll();
   }
-  const TKWinCorner TopLeft = KWinCornerOf(Configs, KWinTopLeft);
-  FCornerSlack = TopLeft.PushbackPixels;
-  KWinActions[0] = TopLeft.Actions;
-  KWinActions[1] = KWinCornerOf(Configs, KWinTopRight).Actions;
+  FCornerSlack = KWinCornerOf(KWinConfigs, KWinTopLeft, 0).PushbackPixels;
+  // Whose defaults apply KWin says in its support information; the corners
+  // are told of once it has answered (or failed to).
+  auto* Watcher = new QDBusPendingCallWatcher(
+      QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+          QStringLiteral("org.kde.KWin"), QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"),
+          QStringLiteral("supportInformation"))),
+      this);
+  connect(Watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* W) {
+    W->deleteLater();
+    const QDBusPendingReply<QString> Reply = *W;
+    const int Major = Reply.isValid() ? KWinMajorOf(Reply.value()) : 0;
+    KWinActions[0] = KWinCornerOf(KWinConfigs, KWinTopLeft, Major).Actions;
+    KWinActions[1] = KWinCornerOf(KWinConfigs, KWinTopRight, Major).Actions;
+    KWinKnown = true;
+    for (const int Corner : {0, 1})
+      if (CornerAsked[Corner]) CornerInUse(Corner == 0);
+  });
 }
 
 void TWaylandConnection::CornerInUse(bool TopLeft) {
   const int Corner = TopLeft ? 0 : 1;
+  if (!KWinKnown) {
+    CornerAsked[Corner] = true;
+    return;
+  }
   if (CornerTold[Corner] || KWinActions[Corner].isEmpty()) return;
   CornerTold[Corner] = true;
   qCWarning(lcInput).noquote()

@@ -117,8 +117,13 @@ class TWaylandConnection : public QObject {
   TLayerSurface* KeyFocus = nullptr;
   bool FIsKWin = false;
   int FCornerSlack = 0;
-  // KWin's actions at the top-left and the top-right corner, said once.
+  // KWin's actions at the top-left and the top-right corner, said once,
+  // when KWin has said which release's defaults apply (KWinKnown); a corner
+  // used before is told of then (CornerAsked).
+  QList<QByteArray> KWinConfigs;
   QStringList KWinActions[2];
+  bool KWinKnown = false;
+  bool CornerAsked[2] = {false, false};
   bool CornerTold[2] = {false, false};
   wl_output* FOutput = nullptr;
   zwlr_layer_shell_v1* LayerShell = nullptr;

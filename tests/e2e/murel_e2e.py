@@ -130,6 +130,17 @@ def plasma_icon_point(image, panel_height=44):
     return (sum(x for x, _ in blue) // len(blue) - 4, sum(y for _, y in blue) // len(blue))
 
 
+def kwin_top_left(desk):
+    """What the running KWin keeps the top-left corner for by default: the
+    effect and how the program names it (5.27: Present Windows; 6.3:
+    Overview, as KWin on X11 shows)."""
+    info = desk.run("dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/KWin",
+                    "org.kde.KWin.supportInformation")
+    if re.search(r"KWin version: 5\.", info):
+        return "windowview", "Present Windows ([Effect-windowview] BorderActivateAll)"
+    return "overview", "Overview ([Effect-overview] BorderActivate)"
+
+
 class Desk:
     """A private desktop with the program copied into a folder of its own."""
 
@@ -339,11 +350,15 @@ class Desk:
 
     def windows(self, name_pattern=None):
         """The program's top-level windows (children of the root, or of a
-        window manager's frame there), with their map state; only those whose
-        name matches name_pattern when it is given."""
+        window manager's frame there: KWin's holds a wrapper that holds the
+        window), with their map state; only those whose name matches
+        name_pattern when it is given."""
         found = []
         for w in self.tree():
-            top = w.parent is None or w.parent.parent is None
+            frame = w.parent
+            if frame is not None and frame.parent is not None and not frame.klass:
+                frame = frame.parent
+            top = frame is None or frame.parent is None
             if not top or w.klass != PROGRAM_CLASS:
                 continue
             if name_pattern is not None and not re.fullmatch(name_pattern, w.name or ""):

@@ -1,12 +1,13 @@
 """The corner under KWin on X11 in its default configuration: KWin keeps the
-top-left corner for Present Windows and pushes the pointer back off it. The
+top-left corner for an effect (Present Windows in 5.27, Overview in 6) and
+pushes the pointer back off it. The
 program's own window above KWin's edge keeps the corner pixel its own."""
 
 import re
 import subprocess
 import time
 
-from murel_e2e import SCREEN, Desk, DeskTest, ini_text, wait_until
+from murel_e2e import SCREEN, Desk, DeskTest, ini_text, kwin_top_left, wait_until
 
 PANEL = (256, 78)
 
@@ -32,8 +33,24 @@ class KWinX11Test(DeskTest):
         wait_until(lambda: self.corner_window(desk), 15, "the program's window on KWin's corner")
         return proc
 
-    def test_top_left_opens_every_time_present_windows_never_and_top_right_as_before(self):
+    def test_top_left_opens_every_time_kwins_effect_never_and_top_right_as_before(self):
         desk = self.kwin_desk()
+        # Without the program, a push into the corner starts the effect of
+        # KWin's defaults, the one the program names on Wayland.
+        effect = kwin_top_left(desk)[0]
+
+        def push():
+            # KWin acts on a second push that comes soon, but not too soon,
+            # after the first.
+            desk.mousemove(30, 30)
+            desk.mousemove_relative(-60, -60)
+            time.sleep(0.15)
+            desk.mousemove_relative(-5, -5)
+            time.sleep(0.3)
+            return effect in self.active_effects(desk)
+        wait_until(push, 10, "%s started by KWin's corner" % effect)
+        desk.run("xdotool", "key", "Escape")
+        wait_until(lambda: effect not in self.active_effects(desk), 5, "%s closed" % effect)
         proc = self.launch(desk)
         self.assertEqual(self.corner_window(desk).geometry, (0, 0, 1, 1))
         for attempt in range(5):
@@ -51,7 +68,7 @@ class KWinX11Test(DeskTest):
         for _ in range(2):
             desk.mousemove_relative(-5, -5)
             time.sleep(0.3)
-        self.assertNotIn("windowview", self.active_effects(desk))
+        self.assertNotIn(effect, self.active_effects(desk))
         self.check_meter_and_wheel(desk, 0, 0)
 
         proc.terminate()

@@ -1,4 +1,4 @@
-"""The tray icon in Plasma's panel on X11: plasmashell shows the program's
+"""The tray icon in Plasma's panel on X11, on KWin: plasmashell shows the program's
 StatusNotifierItem and draws its menu from dbusmenu on a right click; a left
 click asks the program for its own menu."""
 
@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from murel_e2e import DeskTest, plasma_icon_point, wait_until
+from murel_e2e import Desk, DeskTest, plasma_icon_point, wait_until
 from test_tray import OK_BUTTON
 
 WATCHER = ["org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher"]
@@ -17,7 +17,9 @@ WATCHER = ["org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher"]
 @unittest.skipUnless(shutil.which("plasmashell"), "plasmashell is not installed")
 class PlasmaX11Test(DeskTest):
     def start(self):
-        desk = self.desk(dbus=True, tray="plasma", launch=False)
+        # Plasma's desktop: plasmashell on KWin.
+        desk = Desk(display=("--kwin-x11",), tray="plasma")
+        self.addCleanup(desk.close)
         proc = desk.launch(wait=False)
         wait_until(lambda: re.search(r'"org\.kde\.StatusNotifierItem-%d-' % proc.pid,
                                      desk.run("dbus-send", "--session", "--print-reply",
@@ -39,9 +41,16 @@ class PlasmaX11Test(DeskTest):
     def tops(self, desk):
         return {w.id for w in desk.tree() if w.parent is None and desk.is_mapped(w)}
 
-    def test_both_buttons_open_the_menu_its_items_work(self):
+    def test_the_corner_opens_the_panel_both_buttons_open_the_menu_its_items_work(self):
         desk, proc = self.start()
         icon = wait_until(lambda: self.icon_point(desk), 30, "the icon in Plasma's tray")
+
+        # The corner, above Plasma's desktop.
+        desk.mousemove(30, 30)
+        desk.mousemove_relative(-60, -60)
+        self.assertPanelAt(desk, (0, 0, 256, 78))
+        desk.mousemove(600, 400)
+        wait_until(lambda: not desk.panel_shown(), 5, "the panel closed")
 
         # Right: Plasma draws the menu itself, from dbusmenu.
         before = self.tops(desk)

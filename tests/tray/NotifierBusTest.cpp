@@ -262,6 +262,8 @@ TEST_F(NotifierBus, APanelReadsTheItemAndItsMenu) {
     for (const auto& [Delta, Orientation] : std::initializer_list<std::pair<int, const char*>>{
              {120, "Vertical"}, {-1, "vertical"}, {1, "vertical"}, {120, "horizontal"}})
       EXPECT_EQ(Sni.call("Scroll", Delta, Orientation).type(), QDBusMessage::ReplyMessage);
+    // Plasma 6's call before each click is answered.
+    EXPECT_EQ(Sni.call("ProvideXdgActivationToken", "token").type(), QDBusMessage::ReplyMessage);
   });
   EXPECT_TRUE(Eventually([&] { return Exits == 1 && Wheel.size() == 3; }));
   EXPECT_EQ(Wheel, (QList<int>{120, 120, -120}));

@@ -13,6 +13,8 @@ from wayland_desk import WaylandDesk, WaylandTest
 
 KWIN_SCREENSHOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "kwin_screenshot.py")
 MENU_LINE = re.compile(r"menu at (-?\d+),(-?\d+) (\d+)x(\d+)")
+# The rows at the bottom of the screen that Plasma's panel takes, floating or not.
+PANEL_ROOM = 48
 
 
 class PlasmaDesk(WaylandDesk):
@@ -20,8 +22,17 @@ class PlasmaDesk(WaylandDesk):
         super().__init__(compositor="kwin", tray="plasma")
 
     def screenshot(self):
-        done = subprocess.run(["/usr/bin/python3", KWIN_SCREENSHOT], env=self.env,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True)
+        # KWin shows its screen in an X server of its own where it cannot
+        # take screenshots itself (session.sh): that server's pixels.
+        host = os.path.join(self.session, "kwin-host-display")
+        if os.path.exists(host):
+            with open(host, encoding="utf-8") as f:
+                env = dict(self.env, DISPLAY=f.read().strip())
+            command = ["import", "-window", "root", "-depth", "8", "ppm:-"]
+        else:
+            env, command = self.env, ["/usr/bin/python3", KWIN_SCREENSHOT]
+        done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              check=True)
         return Image(done.stdout)
 
 
@@ -57,12 +68,21 @@ class PlasmaWaylandTest(WaylandTest):
         return wait_until(lambda: changed_box(desk.screenshot(), before, above), 10,
                           "Plasma's menu on a right click")
 
-    def test_both_buttons_open_a_menu_whose_items_work(self):
+    def test_the_corner_opens_the_panel_both_buttons_open_a_menu_whose_items_work(self):
         desk = PlasmaDesk()
         self.addCleanup(desk.close)
         desk.proc = desk.launch()
         icon = wait_until(lambda: plasma_icon_point(desk.screenshot()), 30,
                           "the icon in Plasma's tray")
+
+        # The corner, above Plasma's desktop; once the pointer has left, the
+        # panel closes and the corner is armed again.
+        armed = desk.log().count("corner pixel at")
+        desk.mousemove(300, 300)
+        desk.mousemove(0, 0)
+        desk.wait_log(desk.proc, "panel surface at 0,0 256x78", "the panel opened")
+        desk.mousemove(600, 400)
+        wait_until(lambda: desk.log().count("corner pixel at") > armed, 5, "the panel closed")
 
         # A left click: the program's own menu, on a layer surface, at the icon.
         desk.mousemove(*icon)
@@ -73,11 +93,14 @@ class PlasmaWaylandTest(WaylandTest):
         menu = tuple(int(v) for v in found)
         self.assertLessEqual(menu[1] + menu[3], desk.layout[1])
         self.assertLess(abs(menu[0] + menu[2] // 2 - icon[0]), 300)
-        wait_until(lambda: changed_box(desk.screenshot(), clear, menu), 5, "the menu drawn")
+        # Seen above the panel: Plasma 6's floating panel moves as the
+        # pointer comes and goes.
+        seen = (menu[0], menu[1], menu[2], min(menu[3], desk.layout[1] - PANEL_ROOM - menu[1]))
+        wait_until(lambda: changed_box(desk.screenshot(), clear, seen), 5, "the menu drawn")
         # A click elsewhere closes it.
         desk.mousemove(60, 60)
         desk.click(1)
-        wait_until(lambda: changed_box(desk.screenshot(), clear, menu) is None, 5,
+        wait_until(lambda: changed_box(desk.screenshot(), clear, seen) is None, 5,
                    "the menu closed by a click elsewhere")
 
         # Plasma's menu: 常に表示, 設定, a line, Exit. 設定 opens the dialog,
