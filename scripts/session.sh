@@ -161,13 +161,6 @@ start_pipewire() {
   # that would be lost.
   wait_for 10 sh -c 'pactl get-default-sink | grep -qx murel_null' ||
     die "WirePlumber chose no default output (see $dir/wireplumber.log)"
-  prime_sink murel_null
-}
-
-# prime_sink NAME: PipeWire 1.4 keeps the volume of a null sink that has
-# never played as it is, whatever it is told: a moment of silence through it.
-prime_sink() {
-  head -c 3840 /dev/zero | pacat --device="$1" --raw --format=s16le --rate=48000 --channels=2
 }
 
 # The null sink is made by the core itself, so it is there before any client
