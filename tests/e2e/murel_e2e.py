@@ -356,7 +356,10 @@ class Desk:
         found = []
         for w in self.tree():
             frame = w.parent
-            if frame is not None and frame.parent is not None and not frame.klass:
+            # A wrapper and its frame are the window manager's and carry no
+            # class; a tray's socket sits in the tray's window, which does.
+            if (frame is not None and frame.parent is not None and not frame.klass
+                    and not frame.parent.klass):
                 frame = frame.parent
             top = frame is None or frame.parent is None
             if not top or w.klass != PROGRAM_CLASS:
