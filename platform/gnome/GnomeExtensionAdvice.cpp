@@ -86,8 +86,8 @@ QString GnomeExtensionAdvice(const TGnomeExtensionFacts& Facts) {
     if (Major == 0 && !Form.isEmpty())
       return Advice + QStringLiteral(
                           "GNOME Shell takes the one in %1 (%2) as out of date: for %3, %4, then "
-                          "enable it with %5 and log out and in again; a GNOME Shell after 48 "
-                          "neither of its forms was made for.")
+                          "enable it with %5 and log out and in again (neither form was made "
+                          "for a GNOME Shell after 48).")
                           .arg(Facts.Folder, FormName(Form), Shells(OtherForm(Form)),
                                UseOtherForm(Facts.Folder, OtherForm(Form)), Enable);
     const QString Shell = QStringLiteral("GNOME Shell ") + Facts.ShellVersion;
