@@ -41,9 +41,9 @@
 # bus. --plasma (--tray plasma) adds plasmashell, whose tray shows
 # StatusNotifierItems; on Wayland with it, a KWin that cannot draw with
 # OpenGL (KWin 6 without a GPU) shows its screen in an X server of its own,
-# named in DIR/kwin-host-display, where screenshots are taken. The daemons the bus starts on its own (kded5 or
-# kded6, kglobalaccel5, ...) carry its address in DBUS_STARTER_ADDRESS: stop ends
-# them by that.
+# named in DIR/kwin-host-display, where screenshots are taken. The daemons
+# the bus starts on its own (kded5 or kded6, kglobalaccel5, ...) carry its
+# address in DBUS_STARTER_ADDRESS: stop ends them by that.
 #
 # GNOME: --gnome is headless gnome-shell on a Wayland display of its own,
 # with a session bus and a second private bus as its system bus (it asks
