@@ -437,8 +437,11 @@ start_wayland() {
         # without one it draws with QPainter and has no screenshot interface.
         # Then it shows its screen in a window filling an X server of its
         # own, whose pixels are the ones KWin composited (kwin-host-display).
-        if ldd "$wl/kwin_wayland" | grep -q 'libkwin\.so\.[6-9]' &&
-            ! ls /dev/dri/renderD* >/dev/null 2>&1; then
+        # (ldd's whole answer first: grep -q leaving early would end ldd
+        # with SIGPIPE, which pipefail counts as a failure.)
+        local libraries
+        libraries=$(ldd "$wl/kwin_wayland")
+        if [[ $libraries =~ libkwin\.so\.[6-9] ]] && ! ls /dev/dri/renderD* >/dev/null 2>&1; then
           start_kwin_host "$dir" "$size"
           backend=(--x11-display "$(cat "$dir/kwin-host-display")")
         fi
