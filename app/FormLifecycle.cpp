@@ -248,7 +248,9 @@ QPoint TForm_murelMain::PositionChanging(QPoint Proposed) {
                      QSize(Width(), Height()));
 }
 
-bool TForm_murelMain::DragByBackground() { return AlwaysShow() && Platform().IsLeftButtonDown(); }
+bool TForm_murelMain::DragByBackground() {
+  return AlwaysShow() && Platform().IsLeftButtonDownNow();
+}
 
 void TForm_murelMain::mouseReleaseEvent(QMouseEvent* Event) {
   const bool WasDragging = Dragging();

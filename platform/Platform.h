@@ -74,6 +74,12 @@ class TPlatform {
   bool IsKeyDown(int VirtualKey);
   // True while the left mouse button is physically down.
   bool IsLeftButtonDown() { return Pointer().LeftDown; }
+  // The same asked afresh: a press handled just after a snapshot was taken
+  // would otherwise read as the button still up.
+  bool IsLeftButtonDownNow() {
+    Invalidate();
+    return IsLeftButtonDown();
+  }
   // Milliseconds of a monotonic clock; wraps after 2^32 like the original.
   virtual uint32_t GetTickCount() = 0;
   // The primary screen; x + width is the first column outside.

@@ -23,6 +23,9 @@ class TFakePlatform final : public TPlatform {
   void Release(int VirtualKey);
   void ReleaseAll();
   void SetLeftButton(bool Down);
+  // The button goes down without the snapshot taken so far going stale, as
+  // between a snapshot and the press event it comes before.
+  void SetLeftButtonUnseen(bool Down) { LeftDown = Down; }
   void SetTick(uint32_t Value);
   void Advance(uint32_t Milliseconds) { SetTick(Tick + Milliseconds); }
   void SetScreen(QRect Screen, QRect Work);

@@ -379,6 +379,24 @@ TEST_F(CornerDock, DragsByItsSurfaceOnlyInAlwaysShowAndSnaps) {
   EXPECT_EQ(Panel->geometry(), QRect(1024, 122, 256, 78));
 }
 
+TEST_F(CornerDock, APressRightAfterATickStartsADrag) {
+  WriteIni("AlwaysShow=1");
+  Create();
+  Tick();
+  const QPoint At(Panel->Left() + 100, Panel->Top() + 60);
+  // The tick's snapshot says the button is up; the press comes after it.
+  Tick();
+  Desk.SetLeftButtonUnseen(true);
+  QMouseEvent Press(QEvent::MouseButtonPress, QPoint(100, 60), At, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(Panel.get(), &Press);
+  EXPECT_TRUE(Panel->Dragging());
+  QMouseEvent Release(QEvent::MouseButtonRelease, QPoint(100, 60), At, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(Panel.get(), &Release);
+  Desk.SetLeftButton(false);
+}
+
 TEST_F(CornerDock, TheTickCountWrapIsHarmless) {
   WriteIni("ShowCount=500");
   Desk.SetTick(0xFFFFFF00u);
