@@ -1,4 +1,4 @@
-#include "app/ProgramForms.h"
+#include "program/ProgramForms.h"
 #include "common/PanelFixture.h"
 #include "dialog/Unit_Setting.h"
 

@@ -1,4 +1,4 @@
-#include "app/ProgramForms.h"
+#include "program/ProgramForms.h"
 
 #include "app/SettingPanelLink.h"
 #include "app/Unit_Main.h"

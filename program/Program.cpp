@@ -1,8 +1,8 @@
-#include "app/Program.h"
+#include "program/Program.h"
 
-#include "app/CommandLine.h"
-#include "app/DesktopPlatform.h"
-#include "app/ProgramForms.h"
+#include "program/CommandLine.h"
+#include "program/DesktopPlatform.h"
+#include "program/ProgramForms.h"
 #include "app/Unit_Main.h"
 #include "forms/FontSubstitutes.h"
 #include "platform/Platform.h"

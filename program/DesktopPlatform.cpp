@@ -1,4 +1,4 @@
-#include "app/DesktopPlatform.h"
+#include "program/DesktopPlatform.h"
 
 #include "platform/QtPlatform.h"
 #include "platform/gnome/GnomeExtensionAdvice.h"

@@ -1,3 +1,3 @@
-#include "app/Program.h"
+#include "program/Program.h"
 
 int main(int argc, char** argv) { return RunProgram(argc, argv); }
