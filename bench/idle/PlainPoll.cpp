@@ -1,7 +1,7 @@
 // Murel with the tick polling every 10 ms for its whole life: raw input is
 // never watched, so the tick never sleeps. Only for idle comparisons.
-#include "program/Program.h"
 #include "platform/x11/X11Platform.h"
+#include "program/Program.h"
 
 #include <memory>
 

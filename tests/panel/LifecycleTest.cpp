@@ -1,6 +1,6 @@
-#include "program/ProgramForms.h"
 #include "common/PanelFixture.h"
 #include "dialog/Unit_Setting.h"
+#include "program/ProgramForms.h"
 
 #include <QAction>
 #include <QLabel>

@@ -4,10 +4,10 @@
 // find the panel closed, with nothing left to tick, and the forms must then
 // go in the order indicator, dialog, panel without touching a freed one
 // (the sanitizer build is the judge of that).
-#include "program/ProgramForms.h"
 #include "common/PanelFixture.h"
 #include "dialog/Unit_Setting.h"
 #include "indicator/Unit_VolumeView.h"
+#include "program/ProgramForms.h"
 
 #include <QLabel>
 
