@@ -13,6 +13,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import tempfile
 import time
 
 from murel_e2e import DeskTest, ini_text, wait_until
@@ -27,9 +28,17 @@ def setUpModule():
         return
     libc = ctypes.CDLL(None, use_errno=True)
     clone_newns, ms_rec, ms_private = 0x00020000, 0x4000, 1 << 18
-    if libc.unshare(clone_newns) != 0 or libc.mount(b"none", b"/", None, ms_rec | ms_private,
-                                                    None) != 0:
+    if libc.unshare(clone_newns) != 0:
         raise OSError(ctypes.get_errno(), "no mount namespace of the tests' own")
+    # The mounts are made in the temporary folder; in a chroot "/" is no
+    # mount point, and the one that holds that folder is made private instead.
+    holder = tempfile.gettempdir()
+    while not os.path.ismount(holder):
+        holder = os.path.dirname(holder)
+    for point in dict.fromkeys(("/", holder)):
+        if libc.mount(b"none", point.encode(), None, ms_rec | ms_private, None) == 0:
+            return
+    raise OSError(ctypes.get_errno(), "the temporary folder's mounts cannot be made private")
 
 
 def bitmap(width, height, rgb=(200, 40, 40)):
@@ -150,6 +159,26 @@ class UnwritableEndTest(DeskTest):
                 self.assertEqual(read(), before)
                 self.assertIn("に書き込めません", desk.log())
                 watch.notified(os.path.basename(desk.ini_path) + " に書き込めません")
+
+
+    def test_every_other_unwatched_end_with_the_configuration_unwritable_ends_at_once(self):
+        for how, status in (("SIGINT", 0), ("SIGHUP", 0), ("the display killed", 3)):
+            with self.subTest(end=how):
+                desk = self.desk(launch=False)
+                read = self.prepare(desk, "a FIFO in its place", None)
+                proc = desk.launch()
+                start = time.monotonic()
+                if how.startswith("SIG"):
+                    proc.send_signal(getattr(signal, how))
+                else:
+                    desk.kill_display()
+                try:
+                    self.assertEqual(proc.wait(5), status)
+                except subprocess.TimeoutExpired:
+                    self.fail("murel still runs 5 s after %s" % how)
+                self.assertLess(time.monotonic() - start, 2.0, "the end took too long")
+                self.assertEqual(read(), "FIFO")
+                self.assertIn("に書き込めません", desk.log())
 
 
 class StartSkinTest(DeskTest):
