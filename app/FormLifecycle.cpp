@@ -69,7 +69,7 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
   QuitSignals = std::make_unique<TQuitSignals>(
       [this] {
         QMetaObject::invokeMethod(
-            this, [this] { Close(); }, Qt::QueuedConnection);
+            this, [this] { EndUnattended(); }, Qt::QueuedConnection);
       },
       nullptr, [this] { DisplayLost(); });
   // A change of screens may leave the always-shown panel out of reach: the
@@ -102,6 +102,9 @@ void TForm_murelMain::SetForms(TForm_Setting* Setting, TVolumeView* View) {
 }
 
 void TForm_murelMain::FormCreate() {
+  // Nothing here waits on a box: the tray icon, the corner and hidden mode
+  // come first.
+  Starting = true;
   // 1, 2: copies of the built-in look, before any skin is applied.
   FSkin->KeepBuiltinLook();
   // 3: the configuration file.
@@ -136,6 +139,7 @@ void TForm_murelMain::FormCreate() {
   FSkin->CentreBar();
   Timer1->SetEnabled(true);
   if (!Mixer1->MasterItem()) FRecovery->AwaitDevice();
+  Starting = false;
 }
 
 void TForm_murelMain::FormCloseQuery(bool& CanClose) {
@@ -163,18 +167,25 @@ void TForm_murelMain::WriteConfiguration(bool ReportInBox) {
     WriteSettingsAtExit(ConfigFilePath(), Settings, State);
   } catch (const std::exception& Error) {
     // The log has said why already.
-    if (ReportInBox) ShowErrorBox(QString::fromUtf8(Error.what()));
+    if (ReportInBox)
+      ShowErrorBox(QString::fromUtf8(Error.what()));
+    else
+      ReportQuietly(QString::fromUtf8(Error.what()));
   }
 }
 
-void TForm_murelMain::Close() {
+void TForm_murelMain::Close() { CloseWith(true); }
+
+void TForm_murelMain::EndUnattended() { CloseWith(false); }
+
+void TForm_murelMain::CloseWith(bool ByUser) {
   if (FClosed) return;
   bool CanClose = true;
   FormCloseQuery(CanClose);
   if (!CanClose) return;
   FClosed = true;
   FormClose();
-  WriteConfiguration(true);
+  WriteConfiguration(ByUser);
   QCoreApplication::quit();
 }
 
@@ -184,6 +195,15 @@ void TForm_murelMain::DisplayLost() {
   bool CanClose = true;
   FormCloseQuery(CanClose);
   WriteConfiguration(false);
+  // The process ends when this returns.
+  SettleQuietReports();
+}
+
+void TForm_murelMain::Report(const QString& Text) {
+  if (Starting || FClosed)
+    ReportQuietly(Text);
+  else
+    ShowErrorBox(Text);
 }
 
 void TForm_murelMain::Exit1Click() { Close(); }
@@ -216,7 +236,7 @@ void TForm_murelMain::ApplySkin() {
     PanelWidth = Image_BG->width();
     PanelHeight = Image_BG->height();
   }
-  if (!Errors.isEmpty()) ShowErrorBox(Errors.join(QLatin1Char('\n')));
+  if (!Errors.isEmpty()) Report(Errors.join(QLatin1Char('\n')));
 }
 
 void TForm_murelMain::RestoreDefaultSkin() {

@@ -10,13 +10,13 @@
 #include "app/SkinDescription.h"
 #include "app/SkinLabel.h"
 #include "forms/TImage.h"
+#include "support/FileName.h"
 #include "support/Log.h"
 #include "support/RegularFile.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
@@ -114,11 +114,11 @@ bool TPanelSkin::LoadSkin(const QString& SkinDir, QStringList& Errors) {
   const TSkinDescription Skin = ReadSkinDescription(DescriptionPath, InForce);
   // Read as a missing one: the look in force stays.
   if (!Skin.ReadProblem.isEmpty()) {
-    qCWarning(lcSettings).noquote()
-        << QStringLiteral("cannot read %1: %2").arg(DescriptionPath, Skin.ReadProblem);
+    qCWarning(lcSettings).noquote() << QStringLiteral("cannot read %1: %2")
+                                           .arg(ShownFileName(DescriptionPath), Skin.ReadProblem);
     Errors << QCoreApplication::translate("TForm_murelMain",
                                           "%1 をスキンの設定として読み込めません")
-                  .arg(DescriptionPath);
+                  .arg(ShownFileName(DescriptionPath));
   }
 
   C.Button_Exit->setVisible(Skin.ExitButton);
@@ -142,14 +142,15 @@ bool TPanelSkin::LoadSkin(const QString& SkinDir, QStringList& Errors) {
     // A missing bitmap keeps the look in force, and so does a folder by
     // its name; anything else that is not a file is reported, never opened
     // in a way that waits.
-    if (QFileInfo(Path).isDir()) continue;
+    if (IsFolder(Path)) continue;
     const TFileRead File = ReadRegularFile(Path, MaxBitmapSize);
     if (File.Status == TFileRead::Missing) continue;
     const QImage Picture = File.Status == TFileRead::Read ? ReadBitmap(File.Data) : QImage();
     if (Picture.isNull()) {
       if (File.Status == TFileRead::Refused)
-        qCWarning(lcSettings).noquote() << QStringLiteral("cannot read %1: %2").arg(Path, File.Why);
-      Errors << BitmapError(Path);
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("cannot read %1: %2").arg(ShownFileName(Path), File.Why);
+      Errors << BitmapError(ShownFileName(Path));
       continue;
     }
     Control->SetPicture(Picture);

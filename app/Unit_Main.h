@@ -94,10 +94,14 @@ class TForm_murelMain : public TForm {
   // left running that could act while it is open) and ends the message
   // loop. Once only; the tick and Wake() do nothing from then on.
   void Close();
+  // An end that no one watches (TERM, INT, HUP: a logout; the event loop
+  // ended some other way): as Close(), but a refused write is reported
+  // quietly (ReportQuietly) and the end goes on.
+  void EndUnattended();
   bool Closed() const { return FClosed; }
   // The display went away and Qt is about to end the process: the
   // configuration is written as Close() writes it, at once; a refusal is
-  // only logged, no box can show any more.
+  // reported quietly, no box can show any more.
   void DisplayLost();
   void Exit1Click();
   void Button_ExitClick();
@@ -124,8 +128,9 @@ class TForm_murelMain : public TForm {
   // Hidden mode, THideMode.
   const THideMode& HiddenMode() const { return FHideMode; }
 
-  // Skins and layout, TPanelSkin; a failure to read one of the skin's
-  // bitmaps is reported in an error box. Loaded or restored after start-up,
+  // Skins and layout, TPanelSkin; a failure to read the skin's description
+  // or one of its bitmaps is reported in an error box (quietly at start,
+  // which it must not hold: the look in force stays). Loaded or restored after start-up,
   // a look has its captions measured at once.
   void LoadSkin();
   void RestoreDefaultSkin();
@@ -149,7 +154,8 @@ class TForm_murelMain : public TForm {
   bool Asleep() const { return Quiet.Asleep(); }
 
   // Runs an event handler of the panel: a lost sound device starts the
-  // recovery quietly, any other failure is reported in an error box.
+  // recovery quietly, any other failure is reported in an error box (at
+  // start quietly: no one asked for it).
   template <class F>
   void RunHandler(F&& Handler) {
     try {
@@ -181,6 +187,9 @@ class TForm_murelMain : public TForm {
   void ApplySkin();
   void SetCaption(QLabel* Label, const QString& Text) { FSkin->SetCaption(Label, Text); }
   void HandlerFailed(const std::exception& Error);
+  // A box for what the user did; quietly while starting or ending.
+  void Report(const QString& Text);
+  void CloseWith(bool ByUser);
   // A mixer failure inside the tick: shown once, not on every tick and never
   // stacked; armed again once the mixer has answered. A lost device is no
   // failure of the user's: it shows no box.
@@ -196,6 +205,7 @@ class TForm_murelMain : public TForm {
   // The key gate of OnCtrl.
   bool KeyGatePasses() const;
   void WriteConfiguration(bool ReportInBox);
+  bool Starting = false;
   void AfterTick();
   TTickInput ReadTickInput() const;
   TTickOutput ReadTickOutput() const;

@@ -128,7 +128,7 @@ bool TForm_murelMain::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TForm_murelMain::HandlerFailed(const std::exception& Error) {
   if (TRecovery::IsDeviceGone(Error)) return DeviceFailed();
-  ShowErrorBox(QString::fromUtf8(Error.what()));
+  Report(QString::fromUtf8(Error.what()));
 }
 
 void TForm_murelMain::ReportTickError(const std::exception& Error) {

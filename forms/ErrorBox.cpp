@@ -1,5 +1,7 @@
 #include "forms/ErrorBox.h"
 
+#include "support/DesktopNotification.h"
+#include "support/Log.h"
 #include "support/ProgramPath.h"
 
 #include <QApplication>
@@ -7,6 +9,11 @@
 
 namespace {
 std::function<void(const QString&)>& Handler() {
+  static std::function<void(const QString&)> Instance;
+  return Instance;
+}
+
+std::function<void(const QString&)>& QuietHandler() {
   static std::function<void(const QString&)> Instance;
   return Instance;
 }
@@ -34,3 +41,19 @@ void ShowErrorBox(const QString& Message) {
 void SetErrorBoxHandler(std::function<void(const QString& Text)> NewHandler) {
   Handler() = std::move(NewHandler);
 }
+
+void ReportQuietly(const QString& Message) {
+  const QString Text = ErrorBoxText(Message);
+  if (QuietHandler()) {
+    QuietHandler()(Text);
+    return;
+  }
+  qCWarning(lcReport).noquote() << Text;
+  NotifyDesktop(ApplicationTitle(), Text.toHtmlEscaped());
+}
+
+void SetQuietReportHandler(std::function<void(const QString& Text)> NewHandler) {
+  QuietHandler() = std::move(NewHandler);
+}
+
+void SettleQuietReports() { SettleNotifications(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The report of an exception that escapes an event handler: a critical
-// message box titled with the application title. Tests replace the box.
+// message box titled with the application title, for a failure of what the
+// user just did. Tests replace the box.
 #include <QString>
 
 #include <exception>
@@ -11,6 +12,16 @@ QString ErrorBoxText(const QString& Message);
 void ShowErrorBox(const QString& Message);
 // Replaces the box (tests); an empty function restores it.
 void SetErrorBoxHandler(std::function<void(const QString& Text)> Handler);
+
+// A failure that no action of the user's raised (at start, at an end that
+// no one watches: a signal, the display gone) is no box, which would hold
+// everything until someone answered it: it is said in the log and in a
+// desktop notification, and nothing waits on it. Tests replace it.
+void ReportQuietly(const QString& Message);
+void SetQuietReportHandler(std::function<void(const QString& Text)> Handler);
+// Before the process ends: the notifications are handed over first, a
+// second each at most.
+void SettleQuietReports();
 
 // Runs an event handler; an exception that leaves it is reported and the
 // program carries on with the next event.

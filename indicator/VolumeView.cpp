@@ -32,7 +32,8 @@ TVolumeView::TVolumeView(QWidget* Owner)
   FormCreate();
 }
 
-// A strip that does not decode is reported and the built-in one kept, so the
+// A strip that does not decode is reported (quietly: this is the start,
+// which nothing may hold) and the built-in one kept, so the
 // indicator always has a size and digits. A strip narrower than ten pixels
 // has cells of no width and is passed over in the same way, silently: it
 // decoded, so there is nothing to report.
@@ -43,7 +44,7 @@ void TVolumeView::FormCreate() {
   const TFileRead File =
       QFileInfo(Path).isDir() ? TFileRead{} : ReadRegularFile(Path, MaxStripSize);
   if (File.Status == TFileRead::Refused) {
-    ShowErrorBox(Path + QStringLiteral(": ") + File.Why);
+    ReportQuietly(Path + QStringLiteral(": ") + File.Why);
   } else if (File.Status == TFileRead::Read) {
     QBuffer Buffer;
     Buffer.setData(File.Data);
@@ -51,7 +52,7 @@ void TVolumeView::FormCreate() {
     Reader.setAutoDetectImageFormat(false);
     const QImage Loaded = Reader.read();
     if (Loaded.isNull())
-      ShowErrorBox(Path + QStringLiteral(": ") + Reader.errorString());
+      ReportQuietly(Path + QStringLiteral(": ") + Reader.errorString());
     else if (Loaded.width() >= 10)
       Image123 = Loaded.convertToFormat(QImage::Format_RGB32);
   }

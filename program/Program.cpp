@@ -1,6 +1,7 @@
 #include "program/Program.h"
 
 #include "app/Unit_Main.h"
+#include "forms/ErrorBox.h"
 #include "forms/FontSubstitutes.h"
 #include "platform/Platform.h"
 #include "platform/QtPlatformPlugins.h"
@@ -89,6 +90,8 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
   const int Result = QApplication::exec();
   // A loop that ended some other way closes the orderly way too: the
   // configuration is written before any form goes.
-  Forms.Panel().Close();
+  Forms.Panel().EndUnattended();
+  // What was reported on the way out reaches the desktop before the end.
+  SettleQuietReports();
   return Result;
 }

@@ -2,6 +2,7 @@
 // ones we do not own are written back exactly as they were read.
 #include "settings/IniFile.h"
 
+#include "support/FileName.h"
 #include "support/Log.h"
 #include "support/RegularFile.h"
 
@@ -12,11 +13,15 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -127,15 +132,34 @@ TIniFile::TLocation TIniFile::Find(const QString& Section, const QString& Key) c
   return Where;
 }
 
-QString TIniFile::ReadString(const QString& Section, const QString& Key,
-                             const QString& Default) const {
+std::optional<QByteArray> TIniFile::RawValue(const QString& Section, const QString& Key) const {
   const TLocation Where = Find(Section, Key);
-  if (Where.KeyLine < 0) return Default;
+  if (Where.KeyLine < 0) return std::nullopt;
   const QByteArray& Line = Lines[static_cast<std::size_t>(Where.KeyLine)];
-  const QString Value = Unquote(QString::fromUtf8(TrimBlanks(Line.mid(Line.indexOf('=') + 1))));
+  return Line.mid(Line.indexOf('=') + 1);
+}
+
+namespace {
+QString ValueOf(const QByteArray& Raw, QString (*Decode)(const QByteArray&)) {
+  const QString Value = Unquote(Decode(TrimBlanks(Raw)));
   qsizetype Length = std::min(Value.size(), MaxStringLength);
   if (Length < Value.size() && Value[Length - 1].isHighSurrogate()) --Length;
   return Value.left(Length);
+}
+
+QString FromUtf8(const QByteArray& Bytes) { return QString::fromUtf8(Bytes); }
+}  // namespace
+
+QString TIniFile::ReadString(const QString& Section, const QString& Key,
+                             const QString& Default) const {
+  const auto Raw = RawValue(Section, Key);
+  return Raw ? ValueOf(*Raw, FromUtf8) : Default;
+}
+
+QString TIniFile::ReadFileName(const QString& Section, const QString& Key,
+                               const QString& Default) const {
+  const auto Raw = RawValue(Section, Key);
+  return Raw ? ValueOf(*Raw, DecodeFileName) : Default;
 }
 
 int32_t TIniFile::ReadInteger(const QString& Section, const QString& Key, int32_t Default) const {
@@ -158,15 +182,21 @@ void TIniFile::WriteString(const QString& Section, const QString& Key, const QSt
     return;
   }
   const TLocation Where = Find(Section, Key);
+  const QByteArray Bytes = EncodeFileName(Value);
   if (Where.KeyLine >= 0) {
     QByteArray& Line = Lines[static_cast<std::size_t>(Where.KeyLine)];
-    Line = *KeyName(Line) + '=' + Value.toUtf8();
+    // A value read and written back unchanged keeps its line as it stands:
+    // its quotes, its blanks, a text past 2047 characters, bytes that are
+    // no UTF-8.
+    const QByteArray Raw = Line.mid(Line.indexOf('=') + 1);
+    if (Value == ValueOf(Raw, FromUtf8) || Value == ValueOf(Raw, DecodeFileName)) return;
+    Line = *KeyName(Line) + '=' + Bytes;
   } else if (Where.SectionLine >= 0) {
-    Lines.insert(Lines.begin() + Where.SectionEnd, Key.toUtf8() + '=' + Value.toUtf8());
+    Lines.insert(Lines.begin() + Where.SectionEnd, Key.toUtf8() + '=' + Bytes);
   } else {
     if (!Lines.empty() && !TrimBlanks(Lines.back()).isEmpty()) Lines.emplace_back();
     Lines.push_back('[' + Section.toUtf8() + ']');
-    Lines.push_back(Key.toUtf8() + '=' + Value.toUtf8());
+    Lines.push_back(Key.toUtf8() + '=' + Bytes);
   }
 }
 
@@ -189,40 +219,136 @@ QString ErrnoText(int Error) { return QString::fromLocal8Bit(std::strerror(Error
 
 struct TFd {
   int Fd = -1;
-  explicit TFd(int Fd) : Fd(Fd) {}
+  explicit TFd(int Fd = -1) : Fd(Fd) {}
   TFd(const TFd&) = delete;
   TFd& operator=(const TFd&) = delete;
-  ~TFd() {
+  ~TFd() { Reset(); }
+  void Reset(int New = -1) {
     if (Fd >= 0) ::close(Fd);
+    Fd = New;
   }
+  int Release() { return std::exchange(Fd, -1); }
 };
 
-// Root writes only where no one else could have placed a link or swap a
-// folder: the folder and each one above it owned by root and writable by
-// no one else (a sticky folder such as /tmp lets no one move root's
-// entries). Empty when safe, else why not.
-QString UnsafeForRoot(const QString& Folder) {
-  QString Canonical = QFileInfo(Folder).canonicalFilePath();
-  if (Canonical.isEmpty()) return QStringLiteral("its folder cannot be resolved");
-  for (QString Dir = Canonical;; Dir = QFileInfo(Dir).path()) {
-    struct stat St {};
-    if (::lstat(QFile::encodeName(Dir).constData(), &St) != 0)
-      return QStringLiteral("%1: %2").arg(Dir, ErrnoText(errno));
-    if (St.st_uid != 0)
-      return QStringLiteral("running as root, it is not written in %1, which another user owns")
-          .arg(Dir);
-    if ((St.st_mode & (S_IWGRP | S_IWOTH)) && !(St.st_mode & S_ISVTX))
-      return QStringLiteral("running as root, it is not written in %1, which others may change")
-          .arg(Dir);
-    if (Dir == QLatin1String("/")) return {};
-  }
+// The folders of a path, outermost first ("." and empty parts left out).
+std::deque<QByteArray> Components(const QByteArray& Path) {
+  std::deque<QByteArray> Parts;
+  for (const QByteArray& Part : Path.split('/'))
+    if (!Part.isEmpty() && Part != ".") Parts.push_back(Part);
+  return Parts;
 }
 
-// The nearest folder of Folder that exists (itself, or one above it).
-QString NearestExisting(QString Folder) {
-  while (!QFileInfo::exists(Folder) && QFileInfo(Folder).path() != Folder)
-    Folder = QFileInfo(Folder).path();
-  return Folder;
+QByteArray ParentOf(const QByteArray& Path) {
+  const qsizetype Slash = Path.lastIndexOf('/');
+  return Slash <= 0 ? QByteArray("/") : Path.left(Slash);
+}
+
+// Why root may not write in a folder of this status, or nothing.
+QString NotRootsOwn(const struct stat& St, const QByteArray& Path) {
+  const QString Shown = ShownFileName(DecodeFileName(Path));
+  if (St.st_uid != 0)
+    return QStringLiteral("running as root, it is not written in %1, which another user owns")
+        .arg(Shown);
+  if ((St.st_mode & (S_IWGRP | S_IWOTH)) && !(St.st_mode & S_ISVTX))
+    return QStringLiteral("running as root, it is not written in %1, which others may change")
+        .arg(Shown);
+  return {};
+}
+
+// Root's way to a folder, walked from "/" down one component at a time,
+// each opened beneath the one before without following a link: every
+// folder on it must be root's and writable by no one else (a sticky one
+// such as /tmp lets no one move root's entries), so no one else could have
+// placed a link or swapped a folder on the way. A link is followed only
+// when root owns it (/lib on a merged /usr, /var/run): its target is
+// walked the same way. With Create, the missing folders are made on the
+// way, root's as well. The open folder, or -1 and Why.
+int OpenFolderAsRoot(const QByteArray& Folder, bool Create, QString& Why) {
+  std::deque<QByteArray> Rest = Components(Folder);
+  QByteArray Walked = "/";  // holds no link: each part was opened as a folder
+  TFd Dir(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const auto Check = [&](int Fd, const QByteArray& Path) {
+    struct stat St {};
+    if (::fstat(Fd, &St) != 0) {
+      Why = ErrnoText(errno);
+      return false;
+    }
+    Why = NotRootsOwn(St, Path);
+    return Why.isEmpty();
+  };
+  if (Dir.Fd < 0) {
+    Why = ErrnoText(errno);
+    return -1;
+  }
+  if (!Check(Dir.Fd, Walked)) return -1;
+  const auto Restart = [&](const QByteArray& From) {
+    std::deque<QByteArray> Parts = Components(From);
+    Rest.insert(Rest.begin(), Parts.begin(), Parts.end());
+    Walked = "/";
+    Dir.Reset(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return Dir.Fd >= 0;
+  };
+  int Links = 0;
+  while (!Rest.empty()) {
+    const QByteArray Part = Rest.front();
+    Rest.pop_front();
+    const QByteArray Path = (Walked == "/" ? QByteArray() : Walked) + '/' + Part;
+    if (Part == "..") {
+      // What Walked names is real, so its parent is the one "..": leads to.
+      if (!Restart(ParentOf(Walked))) return Why = ErrnoText(errno), -1;
+      continue;
+    }
+    TFd Next(::openat(Dir.Fd, Part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (Next.Fd < 0) {
+      const int Error = errno;
+      struct stat Link {};
+      if (::fstatat(Dir.Fd, Part.constData(), &Link, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(Link.st_mode)) {
+        if (Link.st_uid != 0)
+          return Why = QStringLiteral(
+                           "running as root, it is not written through %1, a symbolic link "
+                           "that another user made")
+                           .arg(ShownFileName(DecodeFileName(Path))),
+                 -1;
+        QByteArray Target(PATH_MAX, '\0');
+        const ssize_t N = ::readlinkat(Dir.Fd, Part.constData(), Target.data(), Target.size());
+        if (N < 0 || ++Links > 40) return Why = ErrnoText(N < 0 ? errno : ELOOP), -1;
+        Target.truncate(N);
+        if (Target.startsWith('/')) {
+          if (!Restart(Target)) return Why = ErrnoText(errno), -1;
+        } else {
+          std::deque<QByteArray> Parts = Components(Target);
+          Rest.insert(Rest.begin(), Parts.begin(), Parts.end());
+        }
+        continue;
+      }
+      if (Error != ENOENT || !Create)
+        return Why = QStringLiteral("%1: %2").arg(ShownFileName(DecodeFileName(Path)),
+                                                  ErrnoText(Error)),
+               -1;
+      if (::mkdirat(Dir.Fd, Part.constData(), 0777) != 0 && errno != EEXIST)
+        return Why = QStringLiteral("%1: %2").arg(ShownFileName(DecodeFileName(Path)),
+                                                  ErrnoText(errno)),
+               -1;
+      // Opened as any other: what is there now is checked, whoever made it.
+      Rest.push_front(Part);
+      continue;
+    }
+    if (!Check(Next.Fd, Path)) return -1;
+    Dir.Reset(Next.Release());
+    Walked = Path;
+  }
+  return Dir.Release();
+}
+
+// The folder of the file, open; a user's own folders are made on the way
+// as a user's write finds them. -1 and Why when refused.
+int OpenFolder(const QString& Folder, bool Create, QString& Why) {
+  if (::geteuid() == 0) return OpenFolderAsRoot(EncodeFileName(Folder), Create, Why);
+  if (Create) QDir().mkpath(Folder);
+  const int Fd = ::open(EncodeFileName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd < 0) Why = ErrnoText(errno);
+  return Fd;
 }
 
 // A temporary file of ours in the folder, open for writing and locked: a
@@ -270,28 +396,24 @@ void TIniFile::UpdateFile() {
                .arg(Problem));
   const bool Root = ::geteuid() == 0;
   QString Target = FullPath;
-  struct stat St {};
-  const bool Exists = ::lstat(QFile::encodeName(FullPath).constData(), &St) == 0;
-  if (Exists && S_ISLNK(St.st_mode)) {
-    if (Root)
-      Refuse(FullPath, QStringLiteral("it is a symbolic link, which root does not write through"));
+  if (!Root) {
     // A user's link (to a file kept elsewhere) stays a link: the file it
     // leads to is replaced.
-    const QString Resolved = QFileInfo(FullPath).canonicalFilePath();
-    if (!Resolved.isEmpty()) Target = Resolved;
+    struct stat St {};
+    if (::lstat(EncodeFileName(FullPath).constData(), &St) == 0 && S_ISLNK(St.st_mode))
+      if (const QString Resolved = QFileInfo(FullPath).canonicalFilePath(); !Resolved.isEmpty())
+        Target = Resolved;
   }
-  const QString Folder = QFileInfo(Target).path();
   // The user's configuration folder is made on the first write, as the file is.
-  if (Root)
-    if (const QString Why = UnsafeForRoot(NearestExisting(Folder)); !Why.isEmpty())
-      Refuse(FullPath, Why);
-  QDir().mkpath(Folder);
-  if (Root)
-    if (const QString Why = UnsafeForRoot(Folder); !Why.isEmpty()) Refuse(FullPath, Why);
-
-  const TFd Dir(::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (Dir.Fd < 0) Refuse(FullPath, ErrnoText(errno));
-  const QByteArray Name = QFile::encodeName(QFileInfo(Target).fileName());
+  QString Why;
+  const TFd Dir(OpenFolder(QFileInfo(Target).path(), true, Why));
+  if (Dir.Fd < 0) Refuse(FullPath, Why);
+  const QByteArray Name = EncodeFileName(QFileInfo(Target).fileName());
+  if (Root) {
+    struct stat St {};
+    if (::fstatat(Dir.Fd, Name.constData(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(St.st_mode))
+      Refuse(FullPath, QStringLiteral("it is a symbolic link, which root does not write through"));
+  }
   // The file's permission bits stay; a new file takes the umask's.
   struct stat Old {};
   const bool HadFile = ::fstatat(Dir.Fd, Name.constData(), &Old, AT_SYMLINK_NOFOLLOW) == 0;
@@ -301,6 +423,13 @@ void TIniFile::UpdateFile() {
 
   QByteArray Data;
   for (const QByteArray& Line : Lines) Data += Line + LineEnd;
+  // The next start reads no more than this: a longer file would lose every
+  // setting it holds.
+  if (Data.size() > MaxFileSize)
+    Refuse(FullPath, QStringLiteral("it would be %1 bytes, larger than the %2 that a start reads; "
+                                    "the file stays as it was")
+                         .arg(Data.size())
+                         .arg(MaxFileSize));
   QByteArray PartialName;
   const TFd Partial(CreatePartial(Dir.Fd, Name, PartialName));
   if (Partial.Fd < 0) Refuse(FullPath, ErrnoText(errno));
@@ -321,17 +450,20 @@ void TIniFile::UpdateFile() {
 
 void RemoveStalePartials(const QString& Path) {
   const QFileInfo Info(QFileInfo(Path).absoluteFilePath());
-  if (::geteuid() == 0 && !UnsafeForRoot(Info.path()).isEmpty()) return;
-  const QByteArray Prefix = PartialPrefix(QFile::encodeName(Info.fileName()));
-  const TFd Dir(
-      ::open(QFile::encodeName(Info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  QString Why;
+  TFd Dir(OpenFolder(Info.path(), false, Why));
   if (Dir.Fd < 0) return;
-  const QStringList Names =
-      QDir(Info.path())
-          .entryList({QString::fromLocal8Bit(Prefix) + QString(PartialRandom, u'?')},
-                     QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& Entry : Names) {
-    const QByteArray Name = QFile::encodeName(Entry);
+  const QByteArray Prefix = PartialPrefix(EncodeFileName(Info.fileName()));
+  QList<QByteArray> Names;
+  // The listing reads the folder that was opened, whatever its name leads to now.
+  if (DIR* List = ::fdopendir(::dup(Dir.Fd))) {
+    while (const dirent* Entry = ::readdir(List)) {
+      const QByteArray Name(Entry->d_name);
+      if (Name.size() == Prefix.size() + PartialRandom && Name.startsWith(Prefix)) Names << Name;
+    }
+    ::closedir(List);
+  }
+  for (const QByteArray& Name : Names) {
     const TFd File(::openat(Dir.Fd, Name.constData(),
                             O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     struct stat Open {

@@ -43,12 +43,17 @@ class TIniFile {
   QString ReadProblem() const { return Problem; }
 
   QString ReadString(const QString& Section, const QString& Key, const QString& Default) const;
+  // A value that names a file or folder: bytes that are no UTF-8 are kept
+  // aside (support/FileName.h), so the name still leads there and is
+  // written back as it was.
+  QString ReadFileName(const QString& Section, const QString& Key, const QString& Default) const;
   int32_t ReadInteger(const QString& Section, const QString& Key, int32_t Default) const;
   bool ReadBool(const QString& Section, const QString& Key, bool Default) const;
 
   // Change the copy in memory; nothing reaches the disk before UpdateFile.
   // A value with a line break is not taken (it could not be read back as
-  // it was): the key keeps its line, and the log says so.
+  // it was): the key keeps its line, and the log says so. A value equal to
+  // what the key's line reads as leaves the line as it is.
   void WriteString(const QString& Section, const QString& Key, const QString& Value);
   void WriteInteger(const QString& Section, const QString& Key, int32_t Value);
   void WriteBool(const QString& Section, const QString& Key, bool Value);
@@ -57,8 +62,9 @@ class TIniFile {
   // folder, synced, then renamed; the file's permission bits are kept). A
   // user's symbolic link stays and the file it leads to is replaced; root
   // writes through no link, and only in folders that no one else can
-  // change. Throws EIniWriteError when refused (a full disk, an I/O error
-  // included), leaving the old file byte for byte and no temporary file.
+  // change. A file larger than a read takes (1 MiB) is not written. Throws
+  // EIniWriteError when refused (a full disk, an I/O error included),
+  // leaving the old file byte for byte and no temporary file.
   void UpdateFile();
 
  private:
@@ -68,6 +74,8 @@ class TIniFile {
     std::ptrdiff_t SectionEnd = -1;   // where a new key of the section goes
   };
   TLocation Find(const QString& Section, const QString& Key) const;
+  // What follows "=" on the key's line, as it stands.
+  std::optional<QByteArray> RawValue(const QString& Section, const QString& Key) const;
 
   QString Path;
   std::vector<QByteArray> Lines;  // without their line ends

@@ -89,8 +89,8 @@ void ReadKey(const TIniFile& Ini, const TKey& Key, TSettings& S, TPanelState& P)
         using T = std::remove_reference_t<decltype(Value)>;
         if constexpr (std::is_same_v<T, bool>)
           Value = Ini.ReadBool(Section, Name, Value);
-        else if constexpr (std::is_same_v<T, QString>)
-          Value = Ini.ReadString(Section, Name, Value);
+        else if constexpr (std::is_same_v<T, QString>)  // the one such key names a folder
+          Value = Ini.ReadFileName(Section, Name, Value);
         else  // unsigned counts travel through the signed form
           Value = static_cast<T>(Ini.ReadInteger(Section, Name, static_cast<int32_t>(Value)));
       },

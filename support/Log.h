@@ -13,3 +13,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcInput)
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 // The notification-area icon and its host.
 Q_DECLARE_LOGGING_CATEGORY(lcTray)
+// Failures that no action of the user's raised, reported without a box.
+Q_DECLARE_LOGGING_CATEGORY(lcReport)

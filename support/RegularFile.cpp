@@ -1,6 +1,6 @@
 #include "support/RegularFile.h"
 
-#include <QFile>
+#include "support/FileName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,7 +33,7 @@ TFileRead ReadRegularFile(const QString& Path, qint64 Limit) {
     Result.Why = std::move(Why);
     return Result;
   };
-  const QByteArray Name = QFile::encodeName(Path);
+  const QByteArray Name = EncodeFileName(Path);
   // The type first: opening some devices has effects of its own.
   struct stat St {};
   if (::stat(Name.constData(), &St) != 0) {
@@ -77,4 +77,9 @@ TFileRead ReadRegularFile(const QString& Path, qint64 Limit) {
   Result.Status = TFileRead::Read;
   Result.Data = std::move(Data);
   return Result;
+}
+
+bool IsFolder(const QString& Path) {
+  struct stat St {};
+  return ::stat(EncodeFileName(Path).constData(), &St) == 0 && S_ISDIR(St.st_mode);
 }

@@ -15,7 +15,11 @@ struct TFileRead {
   QString Why;      // when Refused: why, as a log line would end
 };
 
+// Path's bytes are those of EncodeFileName (support/FileName.h): a name
+// that is not UTF-8 is read as it stands.
 TFileRead ReadRegularFile(const QString& Path, qint64 Limit);
+// Whether Path leads to a folder (a link to one included).
+bool IsFolder(const QString& Path);
 
 // "it is a FIFO", "it is a character device", …: why a file of that type
 // (st_mode) is no regular file.

@@ -28,11 +28,13 @@ class PanelFixture : public ::testing::Test {
     TTimer::SetManualDrive(true);
     SetProgramPath(Dir.path() + QStringLiteral("/murel"));
     SetErrorBoxHandler([this](const QString& Text) { Errors << Text; });
+    SetQuietReportHandler([this](const QString& Text) { Quiet << Text; });
   }
   ~PanelFixture() override {
     Panel.reset();
     QCoreApplication::processEvents();
     SetErrorBoxHandler({});
+    SetQuietReportHandler({});
     SetProgramPath({});
     TTimer::SetManualDrive(false);
   }
@@ -89,6 +91,7 @@ class PanelFixture : public ::testing::Test {
   TFakePlatform Desk;
   TFakeMixerDriver Driver;
   std::unique_ptr<TForm_murelMain> Panel;
-  QStringList Errors;
+  QStringList Errors;  // boxes
+  QStringList Quiet;   // reports that no box shows
   int Elapsed[5] = {};
 };

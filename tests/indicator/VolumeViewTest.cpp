@@ -21,11 +21,14 @@ class VolumeViewTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Dir.isValid());
     SetProgramPath(Dir.filePath(QStringLiteral("murel")));
-    SetErrorBoxHandler([this](const QString& Text) { Reports << Text; });
+    // The strip is read at start, which no box may hold.
+    SetErrorBoxHandler([](const QString& Text) { ADD_FAILURE() << Text.toStdString(); });
+    SetQuietReportHandler([this](const QString& Text) { Reports << Text; });
   }
   void TearDown() override {
     View.reset();
     SetErrorBoxHandler({});
+    SetQuietReportHandler({});
     SetProgramPath({});
   }
 

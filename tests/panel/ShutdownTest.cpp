@@ -1,4 +1,4 @@
-// The end of the program. SIGTERM with a configuration file that cannot be
+// The end of the program. Exit with a configuration file that cannot be
 // written opens an error box, whose modal loop runs whatever arrives: raw
 // input, a warp, a mixer notification, a wake, a due timer. All of it must
 // find the panel closed, with nothing left to tick, and the forms must then
@@ -10,8 +10,6 @@
 #include "program/ProgramForms.h"
 
 #include <QLabel>
-
-#include <csignal>
 
 namespace {
 
@@ -87,7 +85,7 @@ TEST_F(Shutdown, InputWhileTheExitBoxIsOpenFindsEverythingStopped) {
       P.Wake();
       Ran = RunTimers(P, 3);
     });
-    ::raise(SIGTERM);
+    P.Exit1Click();
     for (int Pass = 0; Pass < 3; ++Pass) QCoreApplication::processEvents();
     EXPECT_TRUE(P.Closed());
     EXPECT_EQ(Boxes, 1);

@@ -287,11 +287,13 @@ TEST_F(Skin, AnUndecodableBitmapIsReportedOnceAndTheRestOfTheSkinApplies) {
 
   StartWith(Folder);
 
-  ASSERT_EQ(Errors.size(), 1);
-  EXPECT_TRUE(Errors[0].contains(Folder + QStringLiteral("BackGround.bmp")))
-      << Errors[0].toStdString();
-  EXPECT_TRUE(Errors[0].contains(QStringLiteral("VolumeMax.bmp")));
-  EXPECT_FALSE(Errors[0].contains(QStringLiteral("VolumeMeter.bmp")));
+  // At start no box holds the rest: the report is quiet.
+  EXPECT_TRUE(Errors.isEmpty());
+  ASSERT_EQ(Quiet.size(), 1);
+  EXPECT_TRUE(Quiet[0].contains(Folder + QStringLiteral("BackGround.bmp")))
+      << Quiet[0].toStdString();
+  EXPECT_TRUE(Quiet[0].contains(QStringLiteral("VolumeMax.bmp")));
+  EXPECT_FALSE(Quiet[0].contains(QStringLiteral("VolumeMeter.bmp")));
   EXPECT_TRUE(Panel->SkinLoaded);
   EXPECT_EQ(Panel->Image_BG->Picture(), BuiltinBackground());
   EXPECT_EQ(Panel->Image_Max->Picture(), BuiltinMeterMax());
@@ -329,13 +331,14 @@ TEST_F(Skin, ADescriptionOrBitmapThatIsNoFileIsReportedAndTheRestApplies) {
       ASSERT_EQ(::mkfifo(QFile::encodeName(Special).constData(), 0600), 0);
     else
       ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Special));
-    Errors.clear();
+    Quiet.clear();
     WriteIni(QStringLiteral("UseSkin=1\nSkinDir=%1").arg(Folder));
     Create();
     const bool Description = qstrcmp(C.Special, "Setting.ini") == 0;
-    ASSERT_EQ(Errors.size(), 1);
-    EXPECT_EQ(Errors[0], Special + (Description ? " をスキンの設定として読み込めません."
-                                                : " をビットマップとして読み込めません."));
+    EXPECT_TRUE(Errors.isEmpty());
+    ASSERT_EQ(Quiet.size(), 1);
+    EXPECT_EQ(Quiet[0], Special + (Description ? " をスキンの設定として読み込めません."
+                                               : " をビットマップとして読み込めません."));
     EXPECT_TRUE(Panel->SkinLoaded);
     EXPECT_EQ(Panel->Image_Min->size(), QSize(20, 33));
     EXPECT_EQ(Panel->Image_VolMeter->x(), Description ? TPanelLayout{}.Meter_X : 40);
