@@ -126,7 +126,8 @@ class TForm_murelMain : public TForm {
 
   // Skins and layout, TPanelSkin; a failure to read one of the skin's
   // bitmaps is reported in an error box. Loaded or restored after start-up,
-  // a look has its captions measured at once.
+  // a look has its captions measured at once. Each ends by drawing the
+  // volume and mute on the look now in force, as a notification would.
   void LoadSkin();
   void RestoreDefaultSkin();
   void PlaceControls(bool LeftCorner);
