@@ -25,7 +25,8 @@ class SettingDialogBar : public DialogFixture {
     QDir().mkpath(Folder);
     QFile Description(Folder + "/Setting.ini");
     EXPECT_TRUE(Description.open(QIODevice::WriteOnly));
-    Description.write(QStringLiteral("[Setting]\r\nMeter_X=%1\r\nMeter_Y=44\r\n").arg(MeterX).toLatin1());
+    Description.write(
+        QStringLiteral("[Setting]\r\nMeter_X=%1\r\nMeter_Y=44\r\n").arg(MeterX).toLatin1());
     const auto Bitmap = [&](const char* File, QSize Size) {
       QImage Image(Size, QImage::Format_RGB32);
       Image.fill(Qt::darkCyan);
@@ -74,9 +75,11 @@ TEST_F(SettingDialogBar, EveryRelayoutLeavesTheBarWhereARedrawPutsIt) {
        },
        {60 + 80 - 2, 44}},
       {"clear the skin box", [&] { Dialog->CheckBox_UseSkin->click(); }, {72 + 64 - 1, 36}},
-      {"top-right corner", [&] { Dialog->RadioGroup_WindowPos->Item(1)->click(); },
+      {"top-right corner",
+       [&] { Dialog->RadioGroup_WindowPos->Item(1)->click(); },
        {25 + 64 - 1, 36}},
-      {"top-left corner", [&] { Dialog->RadioGroup_WindowPos->Item(0)->click(); },
+      {"top-left corner",
+       [&] { Dialog->RadioGroup_WindowPos->Item(0)->click(); },
        {72 + 64 - 1, 36}},
   };
   for (const auto& S : Steps) {
