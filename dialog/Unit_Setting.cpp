@@ -9,6 +9,7 @@
 #include "dialog/RadioGroup.h"
 #include "dialog/SettingPanel.h"
 #include "forms/ErrorBox.h"
+#include "forms/OffTaskbar.h"
 #include "platform/Platform.h"
 #include "support/ProgramPath.h"
 
@@ -38,6 +39,7 @@ TForm_Setting::TForm_Setting(std::unique_ptr<TSettingPanel> Panel, TSettingDialo
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       Panel(std::move(Panel)),
       Memory(Memory) {
+  KeepOffTaskbarWhenShown(this);
   CreateComponents();
   RecallState();
   FormCreate();

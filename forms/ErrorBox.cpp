@@ -1,5 +1,6 @@
 #include "forms/ErrorBox.h"
 
+#include "forms/OffTaskbar.h"
 #include "support/ProgramPath.h"
 
 #include <QApplication>
@@ -27,7 +28,10 @@ void ShowErrorBox(const QString& Message) {
   static bool Open = false;
   if (Open) return;
   Open = true;
-  QMessageBox::critical(QApplication::activeWindow(), ApplicationTitle(), Text);
+  QMessageBox Box(QMessageBox::Critical, ApplicationTitle(), Text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  KeepOffTaskbarWhenShown(&Box);
+  Box.exec();
   Open = false;
 }
 
