@@ -23,7 +23,9 @@ STATES = {"checked": Atspi.StateType.CHECKED, "enabled": Atspi.StateType.ENABLED
 def walk(node, depth, found):
     box = node.get_extents(Atspi.CoordType.SCREEN)
     states = node.get_state_set()
-    found.append({"role": node.get_role_name(), "name": node.get_name(),
+    # Newer libatspi (Debian 13's) calls a push button "button".
+    role = "push button" if node.get_role() == Atspi.Role.PUSH_BUTTON else node.get_role_name()
+    found.append({"role": role, "name": node.get_name(),
                   "x": box.x, "y": box.y, "width": box.width, "height": box.height,
                   "states": [name for name, state in STATES.items() if states.contains(state)],
                   "depth": depth})
