@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <exception>
+
 TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
     : TForm(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                          Qt::X11BypassWindowManagerHint) {
@@ -236,7 +238,16 @@ void TForm_murelMain::ApplySkin() {
     PanelWidth = Image_BG->width();
     PanelHeight = Image_BG->height();
   }
+  // The bar follows the new meter before the report holds the event loop;
+  // a mixer gone meanwhile does not swallow the report.
+  std::exception_ptr Failure;
+  try {
+    NudgeMasterVolume();
+  } catch (...) {
+    Failure = std::current_exception();
+  }
   if (!Errors.isEmpty()) Report(Errors.join(QLatin1Char('\n')));
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 void TForm_murelMain::RestoreDefaultSkin() {
@@ -244,6 +255,7 @@ void TForm_murelMain::RestoreDefaultSkin() {
   FSkin->RestoreDefaultSkin(Settings.WindowPos);
   PanelWidth = FSkin->BuiltinSize().width();
   PanelHeight = FSkin->BuiltinSize().height();
+  NudgeMasterVolume();
 }
 
 void TForm_murelMain::showEvent(QShowEvent* Event) {

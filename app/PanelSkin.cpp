@@ -123,7 +123,7 @@ bool TPanelSkin::LoadSkin(const QString& SkinDir, QStringList& Errors) {
 
   C.Button_Exit->setVisible(Skin.ExitButton);
   PanelLayout = Skin.Layout;
-  PlaceControls(true);
+  Place(true);
   SetCaption(C.Label_Vol, Skin.VolCaption);
   if (!SetLabelLook(C.Label_Vol, Skin.Vol)) FitPending = false;
   SetLabelLook(C.Label_VolVal, Skin.VolVal);
@@ -179,11 +179,16 @@ void TPanelSkin::RestoreDefaultSkin(bool LeftCorner) {
     Label->setPalette(Palette);
     SizeCaption(Label);
   }
-  PlaceControls(LeftCorner);
+  Place(LeftCorner);
   CentreBar();
 }
 
 void TPanelSkin::PlaceControls(bool LeftCorner) {
+  Place(LeftCorner);
+  Moved();
+}
+
+void TPanelSkin::Place(bool LeftCorner) {
   const TPanelLayout& P = PanelLayout;
   C.Image_Min->move(P.Meter_Min_X, P.Meter_Min_Y);
   C.Image_VolMeter->move(P.Meter_X, P.Meter_Y);
@@ -206,7 +211,6 @@ void TPanelSkin::PlaceControls(bool LeftCorner) {
     Left(C.Label_Mute, 30);
     Left(C.Button_Exit, 236);
   }
-  Moved();
 }
 
 void TPanelSkin::CentreBar() {

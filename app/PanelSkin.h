@@ -40,8 +40,10 @@ struct TFontCopy {
 
 class TPanelSkin {
  public:
-  // Moved runs whenever the controls have been placed, so that what they
-  // show can follow them.
+  // Moved runs once PlaceControls has placed the controls, so that what
+  // they show can follow them. LoadSkin and RestoreDefaultSkin leave it to
+  // their caller, once their pictures are in place too: the bar stands on
+  // the meter as drawn, not on the one the controls were moved with.
   TPanelSkin(const TPanelControls& Controls, std::function<void()> Moved);
 
   // Copies of the built-in look (background, max, min, bar, meter; the fonts
@@ -78,6 +80,7 @@ class TPanelSkin {
  private:
   const TPanelControls C;
   const std::function<void()> Moved;
+  void Place(bool LeftCorner);
   void SizeCaption(QLabel* Label);
   TPanelLayout PanelLayout;
   // Label_Vol's font as the panel was made, and whether the label still

@@ -130,8 +130,10 @@ class TForm_murelMain : public TForm {
 
   // Skins and layout, TPanelSkin; a failure to read the skin's description
   // or one of its bitmaps is reported in an error box (quietly at start,
-  // which it must not hold: the look in force stays). Loaded or restored after start-up,
-  // a look has its captions measured at once.
+  // which it must not hold: the look in force stays). Loaded or restored
+  // after start-up, a look has its captions measured at once. Each ends by
+  // drawing the volume and mute on the look now in force, as a notification
+  // would.
   void LoadSkin();
   void RestoreDefaultSkin();
   void PlaceControls(bool LeftCorner);

@@ -2,6 +2,7 @@
 
 #include "browser/BrowseAnswers.h"
 #include "browser/BrowseDialog.h"
+#include "forms/OffTaskbar.h"
 #include "platform/Platform.h"
 
 #include <QDialogButtonBox>
@@ -125,6 +126,7 @@ bool TBrowseRun::Run() {
   else
     Style = std::make_unique<TClassicStyle>(Owner, Root, B.Options);
   QDialog* Dialog = Style->Dialog;
+  KeepOffTaskbarWhenShown(Dialog);
   if (auto* Classic = dynamic_cast<TClassicStyle*>(Style.get())) {
     Classic->D->SetTitle(B.Title);
     QObject::connect(Classic->D, &TBrowseDialog::SelectionChanged, Dialog,

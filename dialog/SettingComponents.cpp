@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QSlider>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace {
@@ -56,6 +58,34 @@ QGroupBox* MakeGroupBox(QWidget* Parent, const QString& Caption, QRect Place) {
 
 void FitWidth(QWidget* Control, int Needed) {
   if (Needed > Control->width()) Control->resize(Needed, Control->height());
+}
+
+// Pixels at a group box's right edge that a text keeps clear of: its frame
+// and a little air.
+constexpr int FrameRoom = 4;
+
+// The width Control needs for its text in its current font.
+int NeededWidth(const QWidget* Control) {
+  if (const auto* Group = qobject_cast<const TRadioGroup*>(Control))
+    return Group->minimumSizeHint().width();
+  return Control->sizeHint().width();
+}
+
+// Widens Control to its text, keeping its place and height; inside a group
+// box only as far as the frame, and a text wider than that narrows its face
+// until it fits.
+void FitText(QWidget* Control) {
+  const auto* Box = qobject_cast<const QGroupBox*>(Control->parentWidget());
+  const int Room = Box ? Box->width() - FrameRoom - Control->x() : INT_MAX;
+  QFont Font = Control->font();
+  bool Narrowed = false;
+  for (int Stretch = 99; NeededWidth(Control) > Room && Stretch >= 50; --Stretch) {
+    Font.setStretch(Stretch);
+    Control->setFont(Font);
+    Narrowed = true;
+  }
+  const int Needed = NeededWidth(Control);
+  Control->resize(Narrowed ? Needed : std::max(Needed, Control->width()), Control->height());
 }
 
 }  // namespace
@@ -135,10 +165,10 @@ void TForm_Setting::CreateComponents() {
 
   // The substituted face and the style's indicators are wider than the ones
   // the places were drawn for: a text that would be cut widens its control
-  // to the right instead, keeping its place and height.
-  for (QCheckBox* Box : findChildren<QCheckBox*>()) FitWidth(Box, Box->sizeHint().width());
-  for (TRadioGroup* Group : findChildren<TRadioGroup*>())
-    FitWidth(Group, Group->minimumSizeHint().width());
+  // to the right instead, or narrows where its group box ends first.
+  for (QLabel* Label : findChildren<QLabel*>()) FitText(Label);
+  for (QCheckBox* Box : findChildren<QCheckBox*>()) FitText(Box);
+  for (TRadioGroup* Group : findChildren<TRadioGroup*>()) FitText(Group);
   // A button's style minimum would widen even "参照": only its text counts.
   for (QPushButton* Button : findChildren<QPushButton*>())
     FitWidth(Button, Button->fontMetrics().horizontalAdvance(Button->text()) + 12);

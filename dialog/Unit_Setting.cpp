@@ -9,6 +9,7 @@
 #include "dialog/RadioGroup.h"
 #include "dialog/SettingPanel.h"
 #include "forms/ErrorBox.h"
+#include "forms/OffTaskbar.h"
 #include "platform/Platform.h"
 #include "support/ProgramPath.h"
 
@@ -33,15 +34,18 @@ QString DelayText(int Position) {
 
 }  // namespace
 
-TForm_Setting::TForm_Setting(std::unique_ptr<TSettingPanel> Panel)
+TForm_Setting::TForm_Setting(std::unique_ptr<TSettingPanel> Panel, TSettingDialogMemory* Memory)
     : QWidget(nullptr,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      Panel(std::move(Panel)) {
+      Panel(std::move(Panel)),
+      Memory(Memory) {
+  KeepOffTaskbarWhenShown(this);
   CreateComponents();
+  RecallState();
   FormCreate();
 }
 
-TForm_Setting::~TForm_Setting() = default;
+TForm_Setting::~TForm_Setting() { KeepState(); }
 
 void TForm_Setting::FormCreate() {
   // The delay sliders are to show a plain channel without a selection range;
@@ -170,7 +174,10 @@ void TForm_Setting::UpdateHideModeControls() {
 
 void TForm_Setting::Button1Click() {
   plBrowseFolder1->RootDir = SkinBrowseRoot();
+  // Kept for the run, whatever becomes of this dialog or its browser.
+  RecallBrowserPlace();
   const bool Chosen = plBrowseFolder1->Execute();
+  KeepBrowserPlace();
   // The browser's models, icons and file system watchers are gone: their
   // heap goes back to the system rather than waiting for the next one.
   malloc_trim(0);

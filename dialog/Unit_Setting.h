@@ -3,7 +3,8 @@
 // TSettings (or the always-show check mark) and stores its value the moment
 // it changes; OK also writes the dialog's keys to the configuration file.
 // Modeless, hidden by OK or its close button; its owner then destroys it and
-// makes a new one when it is asked for again.
+// makes a new one when it is asked for again, which takes the state the
+// last one kept in the owner's memory.
 #include <QWidget>
 
 #include <functional>
@@ -17,11 +18,15 @@ class QSlider;
 class TRadioGroup;
 class TSettingPanel;
 class TplBrowseFolder;
+struct TSettingDialogMemory;
 
 class TForm_Setting : public QWidget {
   Q_OBJECT
  public:
-  explicit TForm_Setting(std::unique_ptr<TSettingPanel> Panel);
+  // Memory, where given, outlives the dialog: a dialog built again with it
+  // takes the state this one left there.
+  explicit TForm_Setting(std::unique_ptr<TSettingPanel> Panel,
+                         TSettingDialogMemory* Memory = nullptr);
   ~TForm_Setting() override;
 
   // Shows the dialog modeless (FormShow runs when it was hidden) and brings
@@ -84,5 +89,10 @@ class TForm_Setting : public QWidget {
  private:
   void CreateComponents();
   void ConnectHandlers();
+  void KeepState() const;
+  void RecallState();
+  void KeepBrowserPlace() const;
+  void RecallBrowserPlace();
   std::unique_ptr<TSettingPanel> Panel;
+  TSettingDialogMemory* const Memory;
 };

@@ -1,5 +1,6 @@
 #include "forms/ErrorBox.h"
 
+#include "forms/OffTaskbar.h"
 #include "support/DesktopNotification.h"
 #include "support/Log.h"
 #include "support/ProgramPath.h"
@@ -34,7 +35,10 @@ void ShowErrorBox(const QString& Message) {
   static bool Open = false;
   if (Open) return;
   Open = true;
-  QMessageBox::critical(QApplication::activeWindow(), ApplicationTitle(), Text);
+  QMessageBox Box(QMessageBox::Critical, ApplicationTitle(), Text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  KeepOffTaskbarWhenShown(&Box);
+  Box.exec();
   Open = false;
 }
 

@@ -22,6 +22,7 @@
 
 class QMenu;
 class QWidget;
+class QWindow;
 
 // Virtual-key codes, kept as our own key identifiers.
 enum TVirtualKey : int {
@@ -127,6 +128,11 @@ class TPlatform {
   // Keeps the corner pixel HotSpot the program's where the window manager
   // keeps one for itself; none lets it go.
   virtual void HoldCorner(std::optional<QPoint> HotSpot) { (void)HotSpot; }
+
+  // Gives Window, a top-level window about to be mapped, no button in the
+  // desktop's task bar, as none of the program's windows has one. Nothing
+  // where the desktop leaves that to the compositor.
+  virtual void KeepOffTaskbar(QWindow* Window) { (void)Window; }
 
   // Hidden mode is on with Keys, or off. Where the desktop reports the
   // pointer only when asked, it is asked to while those keys are held.

@@ -10,7 +10,7 @@ TProgramForms::TProgramForms(std::unique_ptr<TForm_murelMain> Panel)
     : FPanel(std::move(Panel)), FView(std::make_unique<TVolumeView>(FPanel.get())) {
   FPanel->SetForms(nullptr, FView.get());
   FPanel->CreateFormSetting = [this] {
-    FSetting = std::make_unique<TForm_Setting>(SettingPanelOf(*FPanel));
+    FSetting = std::make_unique<TForm_Setting>(SettingPanelOf(*FPanel), &FDialogMemory);
     FSetting->OnClosed = [this] {
       QMetaObject::invokeMethod(
           FPanel.get(), [this] { DropClosedDialog(); }, Qt::QueuedConnection);
@@ -21,8 +21,8 @@ TProgramForms::TProgramForms(std::unique_ptr<TForm_murelMain> Panel)
 
 // Most runs open the dialog once or never: a closed one is destroyed, and
 // the heap it held goes back to the system with the panel's release after a
-// popup, so the program is as lean after it as before. FormShow sets every
-// control afresh, so a new one is the same.
+// popup, so the program is as lean after it as before. What it showed stays
+// in FDialogMemory, so a new one opens as the closed one would have.
 void TProgramForms::DropClosedDialog() {
   if (!FSetting || FSetting->isVisible()) return;
   FPanel->SetForms(nullptr, FView.get());

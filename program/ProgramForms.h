@@ -3,6 +3,8 @@
 // indicator. This is their one owner; they are destroyed in the reverse order
 // of their creation (indicator, dialog, panel), so neither of the others
 // outlives the panel they point to, and the panel never points to a freed one.
+#include "dialog/SettingDialogMemory.h"
+
 #include <memory>
 
 class TForm_murelMain;
@@ -12,7 +14,7 @@ class TVolumeView;
 class TProgramForms {
  public:
   // Takes the panel, creates the indicator beside it; the dialog is made when
-  // it is asked for and destroyed once it is closed.
+  // it is asked for and destroyed once it is closed, its state kept here.
   explicit TProgramForms(std::unique_ptr<TForm_murelMain> Panel);
   ~TProgramForms();
   TProgramForms(const TProgramForms&) = delete;
@@ -23,6 +25,7 @@ class TProgramForms {
  private:
   void DropClosedDialog();
   std::unique_ptr<TForm_murelMain> FPanel;
+  TSettingDialogMemory FDialogMemory;
   std::unique_ptr<TForm_Setting> FSetting;
   std::unique_ptr<TVolumeView> FView;
 };

@@ -19,6 +19,7 @@ class TX11Platform : public TQtPlatform {
   std::unique_ptr<QObject> WatchRawInput(std::function<void()> OnInput) override;
   std::unique_ptr<QObject> WatchWarps(std::function<void()> OnWarp) override;
   void HoldCorner(std::optional<QPoint> HotSpot) override;
+  void KeepOffTaskbar(QWindow* Window) override;
 
  protected:
   struct TConnection {
