@@ -2,6 +2,7 @@
 // and, where the settings ask for it, the icon shows mute and the level and
 // the tip the volume, following every change the mixer reports.
 #include "app/BuiltinLook.h"
+#include "app/Recovery.h"
 #include "common/PanelFixture.h"
 #include "settings/Settings.h"
 #include "tray/TaskTrayMini.h"
@@ -95,11 +96,28 @@ TEST_F(TrayIcon, TheIconShowsMuteAndThreeLevels) {
   EXPECT_EQ(Shown().Icon.cacheKey(), High);
 }
 
+// A lost device shows as before (the program's icon, the tip that says so);
+// the one found again brings the volume back into both.
+TEST_F(TrayIcon, ALostDeviceShowsAsBeforeAndTheFoundOneBringsTheVolumeBack) {
+  Start(40, QStringLiteral("TrayIconLevel=1\nTrayTipVolume=1"));
+  EXPECT_EQ(Shown().Tip, "Murel 40%");
+  Driver.RemoveDevice(Driver.Devices[0]);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Shown().Tip, NoDeviceTrayTip());
+  EXPECT_EQ(Picture(Shown().Icon), Picture(ProgramIcon()));
+  Driver.Devices[0].Gone = false;
+  Driver.ReportFound();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Shown().Tip, "Murel 40%");
+  EXPECT_EQ(Picture(Shown().Icon), Picture(VolumeIcon(vlMedium)));
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
 TEST(VolumeLook, MuteAndThreeLevels) {
   const std::tuple<int, bool, TVolumeLook> Cases[] = {
-      {0, false, vlMuted},  {1, false, vlLow},     {33, false, vlLow},   {34, false, vlMedium},
+      {0, false, vlMuted},   {1, false, vlLow},    {33, false, vlLow},   {34, false, vlMedium},
       {66, false, vlMedium}, {67, false, vlHigh},  {100, false, vlHigh}, {150, false, vlHigh},
-      {50, true, vlMuted},  {100, true, vlMuted},
+      {50, true, vlMuted},   {100, true, vlMuted},
   };
   for (const auto& [Volume, Muted, Look] : Cases)
     EXPECT_EQ(VolumeLook(Volume, Muted), Look) << Volume << " " << Muted;

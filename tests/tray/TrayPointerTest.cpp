@@ -45,8 +45,7 @@ TEST(MenuPlace, ACornerAtThePointerFlippedToStayOnTheOutput) {
       {"taller than the room", {100, 500}, {120, 700}, {101, 380}},
       {"taller than the output", {100, 900}, {120, 2000}, {101, 0}},
   };
-  for (const TCase& C : Cases)
-    EXPECT_EQ(MenuPlace(C.At, C.Size, Output), C.TopLeft) << C.Name;
+  for (const TCase& C : Cases) EXPECT_EQ(MenuPlace(C.At, C.Size, Output), C.TopLeft) << C.Name;
   // On a second output whose origin is not the layout's.
   EXPECT_EQ(MenuPlace({2000, 1070}, Menu, QRect(1920, 0, 1280, 1080)), QPoint(2001, 1002));
 }
@@ -86,7 +85,8 @@ TEST_F(TrayPointer, TheMenuOpensBesideTheCursorAtEveryEdge) {
                           {Screen.right() - 10, Screen.top() + 3},
                           {Screen.left() + 2, Screen.center().y()},
                           {Screen.right() - 2, Screen.center().y()}};
-  for (QSystemTrayIcon::ActivationReason Reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context})
+  for (QSystemTrayIcon::ActivationReason Reason :
+       {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context})
     for (const QPoint& At : Edges) {
       SCOPED_TRACE(testing::Message() << Reason << " " << At.x() << "," << At.y());
       Desktop.SetCursor(At.x(), At.y());
