@@ -153,7 +153,8 @@ TEST(NotifierScroll, CallsFasterThanTheLoopAreOneBoundedTurn) {
   // Up and down within one pass cancel out.
   Item.Scroll(120);
   Item.Scroll(-120);
-  EXPECT_EQ(Pass(), QList<int>{});
+  // (Two empty lists compare through a null memcmp in Qt 6.4.)
+  EXPECT_TRUE(Pass().isEmpty());
   QElapsedTimer Clock;
   Clock.start();
   for (int I = 0; I < 100000; ++I) Item.Scroll(I % 2 ? INT_MAX : 120);
