@@ -56,9 +56,9 @@ def bar_strip(edge, size):
 
 
 class BarMenuPlaceTest(WaylandTest):
-    def bar_desk(self, tray, edge):
+    def bar_desk(self, tray, edge, ini=None):
         with tray_edge(edge):
-            desk = self.wayland_desk(launch=False, dbus=True, tray=tray)
+            desk = self.wayland_desk(ini, launch=False, dbus=True, tray=tray)
         desk.proc = desk.launch()
         desk.edge = edge
         return desk
@@ -139,9 +139,19 @@ class BarMenuPlaceTest(WaylandTest):
 
 
 class BarIconTest(WaylandTest):
-    def desk_with_icon(self, tray):
-        desk = BarMenuPlaceTest.bar_desk(self, tray, "top")
+    def desk_with_icon(self, tray, ini=None):
+        desk = BarMenuPlaceTest.bar_desk(self, tray, "top", ini)
         return desk, BarMenuPlaceTest.icon_point(self, desk)
+
+    def item(self, desk):
+        """The program's item on the session's bus, as its watcher lists it."""
+        bus = dbus.bus.BusConnection(desk.env["DBUS_SESSION_BUS_ADDRESS"])
+        self.addCleanup(bus.close)
+        watcher = bus.get_object(WATCHER, "/StatusNotifierWatcher")
+        items = watcher.Get(WATCHER, "RegisteredStatusNotifierItems",
+                            dbus_interface=dbus.PROPERTIES_IFACE)
+        service = next(str(i) for i in items if "-%d-" % desk.proc.pid in str(i))
+        return bus.get_object(service.split("/")[0], "/StatusNotifierItem")
 
     def check_middle_click(self, tray):
         desk, icon = self.desk_with_icon(tray)
@@ -164,14 +174,7 @@ class BarIconTest(WaylandTest):
 
     def test_scroll_at_its_extremes_ends_at_100_and_0_and_the_next_call_is_answered_at_once(self):
         desk, _ = self.desk_with_icon("swaybar")
-        bus = dbus.bus.BusConnection(desk.env["DBUS_SESSION_BUS_ADDRESS"])
-        self.addCleanup(bus.close)
-        watcher = bus.get_object(WATCHER, "/StatusNotifierWatcher")
-        items = watcher.Get(WATCHER, "RegisteredStatusNotifierItems",
-                            dbus_interface=dbus.PROPERTIES_IFACE)
-        service = next(str(i) for i in items if "-%d-" % desk.proc.pid in str(i))
-        service = service.split("/")[0]
-        item = bus.get_object(service, "/StatusNotifierItem")
+        item = self.item(desk)
         desk.set_volume(50)
         slowest = 0.0
         for delta, percent in ((INT_MAX, 100), (INT_MIN, 0), (60, 0), (INT_MAX, 100)):
@@ -189,3 +192,21 @@ class BarIconTest(WaylandTest):
             slowest = max(slowest, time.monotonic() - start)
         self.assertLess(slowest, 0.05)
         self.assertIsNone(desk.proc.poll())
+
+    def test_with_both_options_the_icon_and_tip_follow_changes_from_outside(self):
+        desk, _ = self.desk_with_icon("swaybar", "[Setting]\nTrayIconLevel=1\nTrayTipVolume=1\n")
+        item = self.item(desk)
+
+        def shown():
+            tip = item.Get(ITEM, "ToolTip", dbus_interface=dbus.PROPERTIES_IFACE)
+            pixmaps = item.Get(ITEM, "IconPixmap", dbus_interface=dbus.PROPERTIES_IFACE)
+            return str(tip[2]), bytes(pixmaps[0][2])
+        # Three levels and mute, each its own picture.
+        pictures = []
+        for percent, muted in ((20, False), (50, False), (90, False), (90, True)):
+            desk.set_volume(percent)
+            desk.set_mute(muted)
+            tip = "Murel %d%%" % percent
+            now = wait_until(lambda: (s := shown())[0] == tip and s[1] not in pictures and s, 5,
+                             "the tip %r and a picture of its own" % tip)
+            pictures.append(now[1])
