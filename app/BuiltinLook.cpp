@@ -82,7 +82,11 @@ QPainterPath IconWave(double Radius) {
   return Path;
 }
 
-QIcon ProgramIcon() {
+namespace {
+
+// The speaker with Waves of its three waves, or with a red cross for none
+// heard (Muted).
+QIcon SpeakerIcon(int Waves, bool Muted) {
   QIcon Icon;
   for (int Size : {16, 22, 24, 32, 48, 64}) {
     QImage Image(Size, Size, QImage::Format_ARGB32_Premultiplied);
@@ -90,7 +94,7 @@ QIcon ProgramIcon() {
     QPainter Painter(&Image);
     Painter.setRenderHint(QPainter::Antialiasing);
     Painter.scale(Size / 32.0, Size / 32.0);
-    // A speaker with three blue waves, the meter's own colour.
+    // A speaker with blue waves, the meter's own colour.
     QPainterPath Speaker;
     Speaker.moveTo(3, 12);
     Speaker.lineTo(9, 12);
@@ -103,11 +107,42 @@ QIcon ProgramIcon() {
     Painter.setBrush(QColor(0xE8, 0xE8, 0xE8));
     Painter.drawPath(Speaker);
     Painter.setBrush(Qt::NoBrush);
-    Painter.setPen(QPen(QColor(0x30, 0x70, 0xFF), 2.5, Qt::SolidLine, Qt::RoundCap));
-    for (int Wave = 0; Wave < 3; ++Wave)
-      Painter.strokePath(IconWave(5 + Wave * 4.5), Painter.pen());
+    if (Muted) {
+      Painter.setPen(QPen(QColor(0xE0, 0x20, 0x20), 3, Qt::SolidLine, Qt::RoundCap));
+      Painter.drawLine(QPointF(20, 11), QPointF(29, 21));
+      Painter.drawLine(QPointF(29, 11), QPointF(20, 21));
+    } else {
+      Painter.setPen(QPen(QColor(0x30, 0x70, 0xFF), 2.5, Qt::SolidLine, Qt::RoundCap));
+      for (int Wave = 0; Wave < Waves; ++Wave)
+        Painter.strokePath(IconWave(5 + Wave * 4.5), Painter.pen());
+    }
     Painter.end();
     Icon.addPixmap(QPixmap::fromImage(Image));
   }
   return Icon;
+}
+
+}  // namespace
+
+QIcon ProgramIcon() { return SpeakerIcon(3, false); }
+
+QIcon VolumeIcon(TVolumeLook Look) {
+  switch (Look) {
+    case vlMuted:
+      return SpeakerIcon(0, true);
+    case vlLow:
+      return SpeakerIcon(1, false);
+    case vlMedium:
+      return SpeakerIcon(2, false);
+    case vlHigh:
+      break;
+  }
+  return SpeakerIcon(3, false);
+}
+
+TVolumeLook VolumeLook(int Volume, bool Muted) {
+  if (Muted || Volume <= 0) return vlMuted;
+  if (Volume <= 33) return vlLow;
+  if (Volume <= 66) return vlMedium;
+  return vlHigh;
 }

@@ -16,6 +16,12 @@ constexpr QSize BuiltinMeterEndSize(15, 33);  // the minimum and the maximum pie
 constexpr QSize BuiltinMeterSize(160, 33);
 constexpr QSize BuiltinBarSize(2, 33);
 QIcon ProgramIcon();
+// The tray icon that shows the volume: a speaker with one, two or three
+// waves, or crossed out where nothing is heard.
+enum TVolumeLook { vlMuted, vlLow, vlMedium, vlHigh };
+// Muted, or at 0: nothing heard; up to 33, 66 and above.
+TVolumeLook VolumeLook(int Volume, bool Muted);
+QIcon VolumeIcon(TVolumeLook Look);
 // One of the icon's sound waves, in its 32-unit square: the arc of radius
 // Radius about the centre from 45 degrees below the horizontal to 45 above,
 // on the right.

@@ -129,6 +129,10 @@ void TForm_murelMain::CreateComponents() {
   TaskTrayMini1->EnableMMouseUp = TaskTrayMini1->EnableMMouseDown = true;
   TaskTrayMini1->OnMouseUp = [this](TTaskTrayMini*, TMouseButton Button, TShiftState, int X,
                                     int Y) { TaskTrayMini1MouseUp(Button, X, Y); };
+  TaskTrayMini1->OnMMouseUp = [this](TTaskTrayMini*, TMouseButton, TShiftState, int, int) {
+    Wake();
+    RunHandler([this] { TaskTrayMini1MMouseUp(); });
+  };
   // The wheel over the icon steps the volume as the panel's wheel does.
   TaskTrayMini1->OnMouseWheelUp = [this](TTaskTrayMini*) {
     Wake();

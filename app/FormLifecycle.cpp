@@ -219,10 +219,7 @@ void TForm_murelMain::Popup_SettingClick() {
 
 void TForm_murelMain::TaskTrayMini1MouseUp(int Button, int X, int Y) {
   if (Button != mbLeft) return;
-  if (Platform().PlacesPopupMenus())
-    PopupMenu1->popup(QPoint(X, Y));
-  else
-    Platform().PopupMenu(PopupMenu1, QPoint(X, Y));
+  PopupTrayMenu(PopupMenu1, QPoint(X, Y));
 }
 
 void TForm_murelMain::LoadSkin() {

@@ -43,9 +43,11 @@ QString NoDeviceTrayTip() {
   return QCoreApplication::translate("TForm_murelMain", "Murel: サウンドデバイスがありません");
 }
 
-QString ProgramTrayTip() {
+QString ProgramTrayTip(std::optional<int> Volume) {
+  QString Tip = TrayTip;
+  if (Volume) Tip += QStringLiteral(" %1%").arg(*Volume);
   const QString& Note = Platform().TrayNote();
-  return Note.isEmpty() ? TrayTip : TrayTip + QStringLiteral(": ") + Note;
+  return Note.isEmpty() ? Tip : Tip + QStringLiteral(": ") + Note;
 }
 
 int NextRecoverDelay(int Delay) { return std::min(Delay * 2, LongestDelay); }

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QObject;
 class TMixer;
@@ -18,8 +19,8 @@ class TTimer;
 inline const QString TrayTip = QStringLiteral("Murel");
 QString NoDeviceTrayTip();
 // The tip with what the desktop asks of the user first, if anything (the
-// platform's note).
-QString ProgramTrayTip();
+// platform's note), and the volume when one is given ("Murel 50%").
+QString ProgramTrayTip(std::optional<int> Volume = std::nullopt);
 
 // Milliseconds before the next scan after one that found nothing.
 int NextRecoverDelay(int Delay);

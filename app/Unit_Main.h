@@ -13,7 +13,10 @@
 #include "settings/Settings.h"
 #include "support/WorkingSet.h"
 
+#include <QIcon>
 #include <QPoint>
+
+#include <array>
 
 #include <exception>
 #include <functional>
@@ -107,6 +110,8 @@ class TForm_murelMain : public TForm {
   void Button_ExitClick();
   void Popup_SettingClick();
   void TaskTrayMini1MouseUp(int Button, int X, int Y);
+  // A middle click over the tray icon toggles mute.
+  void TaskTrayMini1MMouseUp();
 
   // The 10 ms tick and the corner docking, TCornerDock.
   void Timer1Timer();
@@ -217,6 +222,10 @@ class TForm_murelMain : public TForm {
   std::unique_ptr<QObject> RawInput;
   std::unique_ptr<QObject> Warps;
   std::unique_ptr<TQuitSignals> QuitSignals;
+  // The tray icon's volume and level, where the settings ask for them.
+  void ShowTrayVolume();
+  // Made when first shown, by TVolumeLook.
+  std::array<QIcon, 4> VolumeIcons;
   std::unique_ptr<TRecovery> FRecovery;
   std::unique_ptr<TCornerDock> FDock;
   std::unique_ptr<TPanelSkin> FSkin;

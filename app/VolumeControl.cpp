@@ -2,11 +2,13 @@
 // mute check box; the display follows the mixer's notifications only, so a
 // change made anywhere (here, in hidden mode, by another program) is drawn
 // the same way.
+#include "app/BuiltinLook.h"
 #include "app/Unit_Main.h"
 #include "forms/ErrorBox.h"
 #include "forms/TImage.h"
 #include "mixer/Mixers.h"
 #include "platform/Platform.h"
+#include "tray/TaskTrayMini.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -64,6 +66,10 @@ void TForm_murelMain::FormMouseWheelUp() {
 
 void TForm_murelMain::CheckBox_MuteClick() { Mixer1->SetMasterMute(CheckBox_Mute->isChecked()); }
 
+void TForm_murelMain::TaskTrayMini1MMouseUp() {
+  if (Mixer1->MasterItem()) Mixer1->SetMasterMute(!Mixer1->GetMasterMute());
+}
+
 void TForm_murelMain::Image_BGMouseMove() { MuteArmed = true; }
 
 void TForm_murelMain::CheckBox_MuteMouseMove() {
@@ -91,6 +97,27 @@ void TForm_murelMain::Mixer1ControlChange(TMixer*, TMixerDev*, TMixerItem*, TMix
     SetCaption(Label_Mute,
                CheckBox_Mute->isChecked() ? QStringLiteral("Mute On") : QStringLiteral("Mute Off"));
   }
+  ShowTrayVolume();
+}
+
+// Driven by the mixer's notifications alone, like the panel's display; the
+// host hears of a change only when the picture or the words changed.
+void TForm_murelMain::ShowTrayVolume() {
+  if (!Settings.TrayIconLevel && !Settings.TrayTipVolume) return;
+  const int Volume = Mixer1->GetMasterVolume();
+  // Without a volume the tip tells of the lost device (TRecovery).
+  if (Volume < 0) return;
+  const TTrayIconData& Shown = TaskTrayMini1->IconData();
+  QIcon Icon = Shown.Icon;
+  if (Settings.TrayIconLevel) {
+    const TVolumeLook Look = VolumeLook(Volume, Mixer1->GetMasterMute());
+    if (VolumeIcons[Look].isNull()) VolumeIcons[Look] = VolumeIcon(Look);
+    Icon = VolumeIcons[Look];
+  }
+  const QString Tip =
+      CutTrayTip(Settings.TrayTipVolume ? ProgramTrayTip(Volume) : ProgramTrayTip());
+  if (Icon.cacheKey() == Shown.Icon.cacheKey() && Tip == Shown.Tip) return;
+  TaskTrayMini1->SetIcon(IconModify, Icon, Tip);
 }
 
 // The bar follows controls that moved. Nothing is written: the user's

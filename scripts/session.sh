@@ -63,6 +63,8 @@
 # On sway, --tray swaybar or waybar starts that bar at the top, outside sway,
 # on the session's bus (sway itself runs as nobody without one); --xwayland
 # lets X programs run through XWayland, DISPLAY naming it.
+# MUREL_TRAY_EDGE (top, bottom, left or right) puts trayer and waybar at
+# that edge instead (swaybar: top or bottom).
 #
 # SERVER is pulseaudio or pipewire (pipewire, wireplumber and pipewire-pulse
 # on the session's bus, or on a bus of their own without --dbus); a bare
@@ -399,7 +401,8 @@ start_wayland() {
         echo "default_border none"
         [ "$bar" = 0 ] || printf 'bar {\n  position top\n  height 30\n  status_command while true; do sleep 3600; done\n}\n'
         # The bar's settings for a swaybar that start_tray runs itself.
-        printf 'bar swaybar {\n  position top\n  height 30\n  swaybar_command true\n}\n'
+        printf 'bar swaybar {\n  position %s\n  height 30\n  swaybar_command true\n}\n' \
+          "${MUREL_TRAY_EDGE:-top}"
       } >"$wl/sway.conf"
       "${as_nobody[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway -c "$wl/sway.conf" >"$dir/sway.log" 2>&1 &
@@ -631,8 +634,10 @@ start_tray() {
       return ;;
     waybar)
       mkdir -p "$XDG_CONFIG_HOME/waybar"
-      printf '{ "layer": "top", "position": "top", "height": 30, "modules-right": ["tray"] }\n' \
-        >"$XDG_CONFIG_HOME/waybar/config"
+      local edge=${MUREL_TRAY_EDGE:-top} across=height
+      case $edge in left|right) across=width ;; esac
+      printf '{ "layer": "top", "position": "%s", "%s": 30, "modules-right": ["tray"] }\n' \
+        "$edge" "$across" >"$XDG_CONFIG_HOME/waybar/config"
       waybar >>"$dir/panel.log" 2>&1 &
       echo "waybar $!" >>"$dir/pids"
       wait_for 10 sni_host || die "waybar did not start (see $dir/panel.log)"
@@ -640,7 +645,7 @@ start_tray() {
     trayer) ;;
     *) die "unknown tray host $name" ;;
   esac
-  trayer --edge bottom --align right --widthtype request --height 24 --transparent false \
+  trayer --edge "${MUREL_TRAY_EDGE:-bottom}" --align right --widthtype request --height 24 --transparent false \
     --expand true --SetDockType true >>"$dir/trayer.log" 2>&1 &
   echo "trayer $!" >>"$dir/pids"
   wait_for 10 tray_owned || die "trayer did not start (see $dir/trayer.log)"

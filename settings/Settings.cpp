@@ -36,6 +36,8 @@ constexpr TKey ReadAllKeys[] = {
     {"ShowValue", &TSettings::ShowValue},
     {"UseHotKey", &TSettings::UseHotKey},
     {"UseHotKeyMute", &TSettings::UseHotKeyMute},
+    {"TrayIconLevel", &TSettings::TrayIconLevel},
+    {"TrayTipVolume", &TSettings::TrayTipVolume},
     {"AlwaysShow", &TPanelState::AlwaysShow},
     {"Left", &TPanelState::Left},
     {"Top", &TPanelState::Top},
@@ -71,6 +73,14 @@ constexpr TKey OKKeys[] = {
     {"ShowValue", &TSettings::ShowValue},
     {"UseHotKey", &TSettings::UseHotKey},
     {"UseHotKeyMute", &TSettings::UseHotKeyMute},
+};
+
+// The tray icon's options, after the others at both writes, and only where
+// the file has them or they are not their defaults: a file that never named
+// them is written as it was before they existed.
+constexpr TKey OptionKeys[] = {
+    {"TrayIconLevel", &TSettings::TrayIconLevel},
+    {"TrayTipVolume", &TSettings::TrayTipVolume},
 };
 
 // The record a member pointer belongs to, chosen by its type.
@@ -113,11 +123,25 @@ void WriteKey(TIniFile& Ini, const TKey& Key, TSettings S, TPanelState P) {
       Key.Field);
 }
 
+// No value holds a line break, so this default is never one read.
+bool HasKey(const TIniFile& Ini, const char* Name) {
+  const QString Missing = QStringLiteral("\n");
+  return Ini.ReadString(Section, QString::fromLatin1(Name), Missing) != Missing;
+}
+
+bool IsDefault(const TKey& Key, const TSettings& S) {
+  const TSettings Defaults;
+  const auto* Member = std::get_if<bool TSettings::*>(&Key.Field);
+  return Member && S.**Member == Defaults.**Member;
+}
+
 void WriteKeys(const QString& Path, std::span<const TKey> Keys, const TSettings& S,
                const TPanelState& P, const char* Skip = nullptr) {
   TIniFile Ini(Path);
   for (const TKey& Key : Keys)
     if (!Skip || qstrcmp(Key.Name, Skip) != 0) WriteKey(Ini, Key, S, P);
+  for (const TKey& Key : OptionKeys)
+    if (!IsDefault(Key, S) || HasKey(Ini, Key.Name)) WriteKey(Ini, Key, S, P);
   Ini.UpdateFile();
 }
 

@@ -24,6 +24,8 @@ struct TSettings {
   bool ShowValue = true;
   bool UseHotKey = true;
   bool UseHotKeyMute = true;
+  bool TrayIconLevel = false;  // the tray icon shows mute and the volume's level
+  bool TrayTipVolume = false;  // the tray icon's tip adds the volume
 };
 
 // Panel state kept beside the settings. AlwaysShow is the check mark of the

@@ -12,6 +12,9 @@
 #include <QImage>
 #include <QtEndian>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -119,10 +122,13 @@ TStatusNotifierItem::~TStatusNotifierItem() {
 }
 
 void TStatusNotifierItem::SetIcon(const QIcon& Icon, const QString& ToolTip) {
-  FPixmaps = SniPixmaps(Icon);
-  FToolTip = ToolTip;
-  emit NewIcon();
-  emit NewToolTip();
+  // A host reads again only what changed: a tip that follows the volume
+  // changes far more often than the picture.
+  if (std::exchange(FIconKey, Icon.cacheKey()) != Icon.cacheKey() || FPixmaps.isEmpty()) {
+    FPixmaps = SniPixmaps(Icon);
+    emit NewIcon();
+  }
+  if (std::exchange(FToolTip, ToolTip) != ToolTip) emit NewToolTip();
 }
 
 void TStatusNotifierItem::SetMenu(QMenu* Menu) {
@@ -173,8 +179,18 @@ void TStatusNotifierItem::Scroll(int Delta) {
   // notch, positive up. xfce4-panel sends one a notch with the sign of GTK's
   // scroll deltas: positive down.
   const int AngleDelta = (Delta == 1 || Delta == -1) ? -Delta * 120 : Delta;
+  // Each term and the sum within the bound: nothing overflows.
+  FPendingScroll =
+      std::clamp(FPendingScroll + std::clamp(AngleDelta, -WheelEventMax, WheelEventMax),
+                 -WheelEventMax, WheelEventMax);
+  if (std::exchange(FScrollPosted, true)) return;
   QMetaObject::invokeMethod(
-      this, [this, AngleDelta] { emit Wheeled(AngleDelta); }, Qt::QueuedConnection);
+      this,
+      [this] {
+        FScrollPosted = false;
+        if (const int Sum = std::exchange(FPendingScroll, 0)) emit Wheeled(Sum);
+      },
+      Qt::QueuedConnection);
 }
 
 // Asked without waiting: a panel that hangs (stopped, deadlocked) must not

@@ -22,6 +22,11 @@ class QDBusServiceWatcher;
 class QMenu;
 class TDBusMenu;
 
+// The most a wheel turns in one event, in eighths of a degree: ten notches,
+// more than a free-spinning wheel reports at once, and the whole range of
+// the volume in the wheel's steps.
+constexpr int WheelEventMax = 10 * 120;
+
 // One picture of the icon: (iiay), ARGB32 in network byte order.
 struct TSniPixmap {
   int Width = 0;
@@ -81,6 +86,8 @@ class TStatusNotifierItem : public QObject {
   // The place the last click came with.
   QPoint ClickPos() const { return FClickPos; }
   // The host's Scroll of the vertical wheel, its delta as the host sent it.
+  // Turns that come faster than the event loop runs are summed into one,
+  // bounded as one event of a wheel.
   void Scroll(int Delta);
 
  signals:
@@ -107,8 +114,11 @@ class TStatusNotifierItem : public QObject {
   QString FTitle;
   QString FToolTip;
   TSniPixmapList FPixmaps;
+  qint64 FIconKey = 0;
   bool FVisible = false;
   QPoint FClickPos;
+  int FPendingScroll = 0;
+  bool FScrollPosted = false;
   bool FHostRegistered = false;
   bool FHostKnown = false;
   // Only the answer to the latest question counts.

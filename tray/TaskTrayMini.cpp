@@ -1,6 +1,7 @@
 #include "tray/TaskTrayMini.h"
 
 #include "forms/ErrorBox.h"
+#include "platform/MenuPlace.h"
 #include "platform/Platform.h"
 #include "support/Log.h"
 #include "support/ProgramPath.h"
@@ -8,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWheelEvent>
 
@@ -34,18 +36,6 @@ void BringOwnerForward(TTaskTrayMini* Tray) {
     Owner->raise();
     Owner->activateWindow();
   }
-}
-
-// The tip as the host gets it: at most TrayTipMax characters, counted as
-// code points so that no surrogate pair is split.
-QString CutTip(const QString& Tip) {
-  qsizetype Units = 0;
-  for (int Chars = 0; Units < Tip.size() && Chars < TrayTipMax; ++Chars) {
-    const bool Pair = Tip.at(Units).isHighSurrogate() && Units + 1 < Tip.size() &&
-                      Tip.at(Units + 1).isLowSurrogate();
-    Units += Pair ? 2 : 1;
-  }
-  return Tip.left(Units);
 }
 
 // XEmbed trays are X11's; on Wayland Qt's icon has nowhere to dock (and
@@ -102,12 +92,8 @@ void TMyCallback::HandleCallback(int IconId, TTrayMouse Mouse) {
       break;
     case tmRightUp:
       if (QMenu* Menu = Tray->PopupMenuR()) {
-        if (!Platform().PlacesPopupMenus()) {
-          Platform().PopupMenu(Menu, Cursor);
-          break;
-        }
-        BringOwnerForward(Tray);
-        Menu->popup(Cursor);
+        if (Platform().PlacesPopupMenus()) BringOwnerForward(Tray);
+        PopupTrayMenu(Menu, Cursor);
       }
       break;
     case tmMiddleDown:
@@ -126,6 +112,27 @@ void TMyCallback::HandleCallback(int IconId, TTrayMouse Mouse) {
     default:
       break;
   }
+}
+
+void PopupTrayMenu(QMenu* Menu, QPoint At) {
+  if (!Platform().PlacesPopupMenus()) return Platform().PopupMenu(Menu, At);
+  const QScreen* Screen = QGuiApplication::screenAt(At);
+  if (!Screen) Screen = QGuiApplication::primaryScreen();
+  // Qt's own placement keeps a menu on the screen by sliding it, which can
+  // bring an item under the pointer (a tray at the right edge); one that
+  // fits is left where it is asked to be.
+  Menu->ensurePolished();
+  Menu->popup(Screen ? MenuPlace(At, Menu->sizeHint(), Screen->geometry()) : At);
+}
+
+QString CutTrayTip(const QString& Tip) {
+  qsizetype Units = 0;
+  for (int Chars = 0; Units < Tip.size() && Chars < TrayTipMax; ++Chars) {
+    const bool Pair = Tip.at(Units).isHighSurrogate() && Units + 1 < Tip.size() &&
+                      Tip.at(Units + 1).isLowSurrogate();
+    Units += Pair ? 2 : 1;
+  }
+  return Tip.left(Units);
 }
 
 std::vector<TTrayEntry>& TrayList() {
@@ -185,7 +192,9 @@ bool TTaskTrayMini::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TTaskTrayMini::Wheeled(int AngleDelta) {
-  FWheelRemainder += AngleDelta;
+  // Bounded, the remainder stays far from overflowing and a caller of the
+  // notifier item's Scroll cannot keep the loop below busy.
+  FWheelRemainder += std::clamp(AngleDelta, -WheelEventMax, WheelEventMax);
   const int Notches = FWheelRemainder / 120;
   FWheelRemainder -= Notches * 120;
   // A handler may destroy the component.
@@ -257,7 +266,7 @@ void TTaskTrayMini::SetIcon(uint8_t Mode, const QIcon& Icon, const QString& Tip)
   D.Receiver = EnsureReceiver(this, FOwner);
   D.Id = FIconId;
   D.Icon = Icon;
-  D.Tip = CutTip(Tip);
+  D.Tip = CutTrayTip(Tip);
   switch (Mode) {
     case IconAdd:
       FShown = true;

@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -78,6 +79,14 @@ class TMyCallback : public QWidget {
   QPointer<TTaskTrayMini> FTray;
 };
 
+// The tip as the host gets it: at most TrayTipMax characters, no surrogate
+// pair split.
+QString CutTrayTip(const QString& Tip);
+
+// Opens a tray menu beside the pointer's pixel At (screen pixels), never
+// under it; where the desktop places the program's menus itself, through it.
+void PopupTrayMenu(QMenu* Menu, QPoint At);
+
 // One entry per component constructed, in construction order; entries are
 // only appended. The object is cleared when its component is destroyed, so
 // its identifier is never handed out again.
@@ -131,7 +140,8 @@ class TTaskTrayMini : public QObject {
   void Activated(QSystemTrayIcon::ActivationReason Reason);
   void Clicked(std::initializer_list<TTrayMouse> Events);
   // The wheel turned over the icon, in eighths of a degree (a notch is 120);
-  // a remainder waits for the next turn.
+  // a remainder waits for the next turn. More than one event of a wheel
+  // can bring (WheelEventMax) counts as that much.
   void Wheeled(int AngleDelta);
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   bool FShown = false;

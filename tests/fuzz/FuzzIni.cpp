@@ -89,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Written.ShowValue = H & 32;
   Written.UseHotKey = H & 64;
   Written.UseHotKeyMute = H & 128;
+  Written.TrayIconLevel = H & 2048;
+  Written.TrayTipVolume = H & 4096;
   const TPanelState WrittenState{(H & 256) != 0, static_cast<int32_t>(H >> 24),
                                  static_cast<int32_t>(H >> 40)};
   const std::optional<bool> Corner = H & 512 ? std::optional<bool>((H & 1024) != 0) : std::nullopt;
@@ -109,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Back.ShowValue = !Written.ShowValue;
   Back.UseHotKey = !Written.UseHotKey;
   Back.UseHotKeyMute = !Written.UseHotKeyMute;
+  Back.TrayIconLevel = !Written.TrayIconLevel;
+  Back.TrayTipVolume = !Written.TrayTipVolume;
   TPanelState BackState{!WrittenState.AlwaysShow, ~WrittenState.Left, ~WrittenState.Top};
   // The file as it was, read with those defaults.
   TSettings Original = Back;
@@ -133,6 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   FUZZ_CHECK(Back.VolumeDistance == Written.VolumeDistance);
   FUZZ_CHECK(Back.ShowValue == Written.ShowValue && Back.UseHotKey == Written.UseHotKey);
   FUZZ_CHECK(Back.UseHotKeyMute == Written.UseHotKeyMute);
+  // The tray's options are written where on or where the file named them.
+  FUZZ_CHECK(!Written.TrayIconLevel || Back.TrayIconLevel);
+  FUZZ_CHECK(!Written.TrayTipVolume || Back.TrayTipVolume);
   FUZZ_CHECK(BackState.AlwaysShow == WrittenState.AlwaysShow);
   FUZZ_CHECK(BackState.Left == WrittenState.Left && BackState.Top == WrittenState.Top);
 
@@ -140,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                                     "UseSkin",   "SkinDir",        "HideMode",       "UseShift",
                                     "UseAlt",    "MouseDirection", "VolumeDistance", "ShowValue",
                                     "UseHotKey", "UseHotKeyMute",  "AlwaysShow",     "Left",
-                                    "Top"};
+                                    "Top",       "TrayIconLevel",  "TrayTipVolume"};
   FUZZ_CHECK(KeepsOtherLines(
       Lines(QByteArray(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size))),
       Lines(Once), Owned));

@@ -160,7 +160,8 @@ TEST_F(TrayDispatch, OwnerComesForwardBeforeHandlersAndMenu) {
   Calls.clear();
   Activate(QSystemTrayIcon::Context);
   EXPECT_TRUE(Menu.isVisible());
-  EXPECT_EQ(Menu.pos(), QPoint(120, 140));
+  // Beside the cursor, not on its pixel.
+  EXPECT_EQ(Menu.pos(), QPoint(121, 141));
   EXPECT_TRUE(Calls.empty());
   Menu.close();
 }

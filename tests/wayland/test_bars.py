@@ -53,8 +53,8 @@ class BarTest(WaylandTest):
 
         box = self.menu_after(desk, lambda: desk.click(3), 1)
         x, y, width, height = box
-        # At the click, kept inside the output.
-        self.assertEqual((x + width, y), (desk.layout[0], icon[1]), box)
+        # Beside the click, flipped to the left to stay on the output.
+        self.assertEqual((x + width, y), (icon[0], icon[1] + 1), box)
         desk.key("Escape")
         self.assertMenuClosed(desk, box, "Escape")
 
