@@ -138,7 +138,10 @@ void TForm_murelMain::wheelEvent(QWheelEvent* Event) {
   // the wheel steps whatever keys are held.
   int Delta = Event->angleDelta().y();
   if (Delta == 0 && (Event->modifiers() & Qt::AltModifier)) Delta = Event->angleDelta().x();
-  WheelRemainder += Delta;
+  // A compositor may pass any axis value: one event counts for at most ten
+  // notches, which keeps the loops short and the sum from overflowing.
+  constexpr int MaxDelta = 10 * 120;
+  WheelRemainder += std::clamp(Delta, -MaxDelta, MaxDelta);
   for (; WheelRemainder >= 120; WheelRemainder -= 120) RunHandler([this] { FormMouseWheelUp(); });
   for (; WheelRemainder <= -120; WheelRemainder += 120)
     RunHandler([this] { FormMouseWheelDown(); });

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <limits>
 
 namespace {
 
@@ -115,6 +116,19 @@ TEST_F(VolumeControl, WheelStepsTenFromTheCurrentVolumeClamped) {
   Panel->Mixer1->SetMasterVolume(50);
   Wheel(240);
   EXPECT_EQ(Volume(), 70);
+}
+
+// Whatever axis value the compositor passes, one event is a few notches,
+// and half a notch before it does not overflow the sum into the other sense.
+TEST_F(VolumeControl, AHugeWheelDeltaCountsAsAFewNotches) {
+  OpenAt(50);
+  Wheel(60);
+  Wheel(std::numeric_limits<int>::max());
+  EXPECT_EQ(Volume(), 100);
+  Wheel(std::numeric_limits<int>::min());  // ten notches less the half kept
+  EXPECT_EQ(Volume(), 10);
+  Wheel(std::numeric_limits<int>::min());
+  EXPECT_EQ(Volume(), 0);
 }
 
 // Above 100 % (another program boosted it) a notch up leaves the volume
