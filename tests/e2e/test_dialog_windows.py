@@ -53,18 +53,21 @@ class DialogWindowsTest(DeskTest):
         self.assertEqual(outside, [])
 
     def test_the_error_box_has_no_task_bar_button(self):
-        # The skin's unreadable background is reported at start, in a box
-        # titled as the program.
-        desk = self.desk(launch=False)
+        # A skin whose background cannot be read, ticked in the dialog: the
+        # box the user's own action raised, titled as the program.
+        desk = self.desk(launch=False, a11y=True)
         skin = os.path.join(desk.app_dir, "broken")
         os.makedirs(skin)
         with open(os.path.join(skin, "BackGround.bmp"), "wb") as f:
             f.write(b"BM not really a bitmap")
         with open(desk.ini_path, "w", encoding="utf-8") as f:
-            f.write(ini_text(UseSkin=1, SkinDir=skin + "/"))
-        desk.launch(wait=False)
+            f.write(ini_text(UseSkin=0, SkinDir=skin + "/"))
+        desk.launch()
+        open_settings(desk)
+        click(desk, DIALOG, "check box", "他のスキンを使用する")
         box = wait_until(lambda: next((w for w in desk.windows("Murel")
                                        if w.mapped and w.width > 100), None), 10, "the error box")
         self.assertIn(SKIP_TASKBAR, net_wm_state(desk, box))
         desk.run("xdotool", "key", "Return")
-        wait_until(lambda: desk.tray_icons(desk.proc.pid), 10, "the tray icon once the box closed")
+        wait_until(lambda: not any(w.mapped and w.width > 100 for w in desk.windows("Murel")),
+                   10, "the box to close")

@@ -173,9 +173,13 @@ class BarIconTest(WaylandTest):
         self.check_middle_click("waybar")
 
     def test_scroll_at_its_extremes_ends_at_100_and_0_and_the_next_call_is_answered_at_once(self):
-        desk, _ = self.desk_with_icon("swaybar")
+        desk, _ = self.desk_with_icon("swaybar", "[Setting]\nTrayTipVolume=1\n")
         item = self.item(desk)
         desk.set_volume(50)
+        # The wheel steps from the volume the program knows: it must have
+        # heard of the 50 % first.
+        wait_until(lambda: str(item.Get(ITEM, "ToolTip", dbus_interface=dbus.PROPERTIES_IFACE)[2])
+                   == "Murel 50%", 5, "the program at 50 %")
         slowest = 0.0
         for delta, percent in ((INT_MAX, 100), (INT_MIN, 0), (60, 0), (INT_MAX, 100)):
             item.Scroll(dbus.Int32(delta), "vertical", dbus_interface=ITEM)

@@ -89,7 +89,8 @@ class PlasmaWaylandTest(WaylandTest):
         clear = desk.screenshot()
         desk.click(1)
         desk.wait_log(desk.proc, "menu surface at", "the program's own menu on a left click")
-        found = MENU_LINE.search(desk.log()).groups()
+        # The menu is placed once the pointer has entered its surface.
+        found = wait_until(lambda: MENU_LINE.search(desk.log()), 5, "the menu placed").groups()
         menu = tuple(int(v) for v in found)
         self.assertLessEqual(menu[1] + menu[3], desk.layout[1])
         self.assertLess(abs(menu[0] + menu[2] // 2 - icon[0]), 300)
