@@ -53,11 +53,11 @@ class FirstRunTest(DeskTest):
         wait_until(lambda: bool(self.desk.owner(SHELL_NAME)) == enabled, 10,
                    "the extension %s" % ("up" if enabled else "gone"))
 
-    def murel(self):
+    def murel(self, env=None):
         desk = self.desk
         with open(desk.ini_path, "w", encoding="utf-8") as f:
             f.write(ini_text())
-        proc = desk.launch(wait=False)
+        proc = desk.launch(wait=False, env=env)
         self.addCleanup(self.stop, proc)
         wait_until(lambda: proc.poll() is not None or desk.owner_pid(MUREL_NAME) == proc.pid, 15,
                    "murel to take its name")
@@ -168,10 +168,13 @@ class FirstRunTest(DeskTest):
         self.assertIn("installed but not enabled", stopped[0])
         self.assertEqual(len(self.lines(proc, "is running now")), 1, self.desk.log(proc))
 
-    def test_the_settings_dialog_has_a_title_bar_whose_close_button_closes_it(self):
+    def test_settings_dialog_has_a_title_bar_whose_close_button_closes_it(self):
         desk = self.desk
         self.set_extension(True)
-        proc = self.murel()
+        # Qt 6.8 draws GNOME's Adwaita title bar on GNOME, whose buttons are
+        # those the desktop portal's settings name: this session has no
+        # portal, so no button. Qt's own decorations have theirs always.
+        proc = self.murel(env={"QT_WAYLAND_DECORATION": "bradient"})
         desk.wait_for_murel(proc)
         # Murel's own button in the top bar, as there is no tray host.
         x, y, w, h = wait_until(lambda: desk.shown("murel-tray") and desk.find("murel-tray")[1], 5,
@@ -198,8 +201,7 @@ class FirstRunTest(DeskTest):
         bar = h - DIALOG[1]
         self.assertGreaterEqual(bar, 20, "no title bar: the frame is %dx%d" % (w, h))
         self.assertLessEqual(w - DIALOG[0], 12, "the frame is %dx%d" % (w, h))
-        # The close button ends the title bar at the right (Qt's own
-        # decorations, or Adwaita's on GNOME).
+        # The close button ends the title bar at the right.
         desk.mousemove(x + w - 18, y + bar // 2)
         desk.click()
         wait_until(lambda: not dialog(), 5, "the dialog closed by its close button")
