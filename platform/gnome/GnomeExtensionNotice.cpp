@@ -215,15 +215,17 @@ void TGnomeExtensionNotice::Tell(const TGnomeExtensionFacts& Facts) {
   Told = Line;
   qCWarning(lcInput).noquote() << Line;
   const TGnomeExtensionAdvice Advice = AdviseOnGnomeExtension(Facts);
+  // In English, as the log's line: the advice it carries is the log's.
   QList<TDesktopNotice::TAction> Actions;
-  if (Advice.CanEnable) Actions.append({QStringLiteral("enable"), tr("Enable the extension")});
-  Actions.append({QStringLiteral("quit"), tr("Quit Murel")});
-  Notice.Show(
-      Left ? tr("Murel's GNOME Shell extension stopped")
-           : tr("Murel needs its GNOME Shell extension"),
-      (tr("Without it Murel shows no screen corner and no panel on GNOME. ") + Advice.Details)
-          .toHtmlEscaped(),
-      Actions);
+  if (Advice.CanEnable)
+    Actions.append({QStringLiteral("enable"), QStringLiteral("Enable the extension")});
+  Actions.append({QStringLiteral("quit"), QStringLiteral("Quit Murel")});
+  Notice.Show(Left ? QStringLiteral("Murel's GNOME Shell extension stopped")
+                   : QStringLiteral("Murel needs its GNOME Shell extension"),
+              (QStringLiteral("Without it Murel shows no screen corner and no panel on GNOME. ") +
+               Advice.Details)
+                  .toHtmlEscaped(),
+              Actions);
 }
 
 void TGnomeExtensionNotice::Enable() {
