@@ -53,11 +53,11 @@ class FirstRunTest(DeskTest):
         wait_until(lambda: bool(self.desk.owner(SHELL_NAME)) == enabled, 10,
                    "the extension %s" % ("up" if enabled else "gone"))
 
-    def murel(self, env=None):
+    def murel(self, env=None, args=(), **keys):
         desk = self.desk
         with open(desk.ini_path, "w", encoding="utf-8") as f:
-            f.write(ini_text())
-        proc = desk.launch(wait=False, env=env)
+            f.write(ini_text(**keys))
+        proc = desk.launch(wait=False, env=env, args=args)
         self.addCleanup(self.stop, proc)
         wait_until(lambda: proc.poll() is not None or desk.owner_pid(MUREL_NAME) == proc.pid, 15,
                    "murel to take its name")
@@ -206,3 +206,21 @@ class FirstRunTest(DeskTest):
         desk.click()
         wait_until(lambda: not dialog(), 5, "the dialog closed by its close button")
         self.assertIsNone(proc.poll(), "murel ended")
+
+    def test_hidden_modes_arrow_keys_and_m_say_what_they_need(self):
+        self.set_extension(True)
+        keys = "Ctrl+Up, Ctrl+Down and Ctrl+M do nothing here"
+        for args, says, what in (
+                ((), keys, "without the input devices"),
+                (("--read-input-devices",), "hidden mode's arrow keys and M stay off, while Ctrl, "
+                 "Shift, Alt and the pointer still work", "with no device to read")):
+            proc = self.murel(args=args, HideMode=1, UseHotKey=1, UseHotKeyMute=1)
+            self.desk.wait_for_murel(proc)
+            said = wait_until(lambda: [line for line in self.desk.log(proc).splitlines()
+                                       if line.startswith("murel.")], 5, "a word " + what)
+            time.sleep(0.5)
+            said = [line for line in self.desk.log(proc).splitlines() if line.startswith("murel.")]
+            self.assertEqual(len(said), 1, what + ":\n" + "\n".join(said))
+            self.assertIn(says, said[0], what)
+            self.assertNotIn("stays off", said[0], what)
+            self.stop(proc)
