@@ -420,7 +420,8 @@ start_wayland() {
         die "labwc did not start (see $dir/labwc.log)"
       ;;
     weston)
-      "${as_nobody[@]}" weston --backend=headless-backend.so --socket=wayland-murel \
+      # --debug: the scene graph (weston-debug) tells the tests the windows' sizes.
+      "${as_nobody[@]}" weston --backend=headless-backend.so --socket=wayland-murel --debug \
         --width="${size%x*}" --height="${size#*x}" --idle-time=0 >"$dir/weston.log" 2>&1 &
       echo "weston $!" >>"$dir/pids"
       wait_for 10 test -S "$wl/runtime/wayland-murel" || die "weston did not start (see $dir/weston.log)"
