@@ -59,6 +59,17 @@ void THideMode::HideModeTick(const TSettings& Settings, TMixer& Mixer, TVolumeVi
            "to no program outside its own windows. Murel can read the input devices itself when "
            "started with --read-input-devices (see murel --help for what that means).";
   }
+  // The arrow keys and M as ticked in the dialog, which this desktop hides.
+  if ((Settings.UseHotKey || Settings.UseHotKeyMute) && Desk.SeesAllInput() && !Desk.SeesKeys() &&
+      !Desk.InputDevicesRequested() && !ToldKeysUnseen) {
+    ToldKeysUnseen = true;
+    qCWarning(lcInput).noquote()
+        << "Hidden mode's Ctrl+Up, Ctrl+Down and Ctrl+M do nothing here: GNOME shows those keys "
+           "only to the window that has the focus, and Murel's extension could read them only by "
+           "taking them from every other program. Ctrl, Shift, Alt and the pointer's motion "
+           "work. Murel can read the keys from the input devices when started with "
+           "--read-input-devices (see murel --help for what that means).";
+  }
   const QPoint P = Desk.TravelPos();
   // Where the cursor is unknown, the indicator stands at a fixed place;
   // asked only while it is shown, not on every idle tick.

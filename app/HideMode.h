@@ -27,4 +27,5 @@ class THideMode {
   bool HideMuteKeyWasDown = false;
   // The user was told once that this desktop hides keys and pointer.
   bool ToldUnseen = false;
+  bool ToldKeysUnseen = false;
 };

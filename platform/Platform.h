@@ -151,6 +151,12 @@ class TPlatform {
   // False where keys and pointer stay unseen outside the program's own
   // surfaces (Wayland, unless the input devices are read).
   virtual bool SeesAllInput() const { return true; }
+  // False where hidden mode's arrow keys and M stay unseen although the
+  // modifiers and the pointer are seen (GNOME without the input devices).
+  virtual bool SeesKeys() const { return SeesAllInput(); }
+  // The desktop shows the tray icon's menu itself where no tray host is
+  // (GNOME, through Murel's extension), so a missing host is no news.
+  virtual bool ShowsTrayButton() const { return false; }
   // The user asked for the input devices to be read (ReadInputDevices),
   // whether or not that worked: a failure has said why already.
   virtual bool InputDevicesRequested() const { return false; }

@@ -1,7 +1,6 @@
 #include "program/DesktopPlatform.h"
 
 #include "platform/QtPlatform.h"
-#include "platform/gnome/GnomeExtensionAdvice.h"
 #include "platform/gnome/GnomePlatform.h"
 #include "platform/x11/X11Platform.h"
 #include "support/Log.h"
@@ -63,17 +62,17 @@ std::unique_ptr<TPlatform> LoadWaylandPlatform() {
 
 // On GNOME the corner, the panel and hidden mode's pointer come from Murel's
 // shell extension, on Wayland and on X11 alike (on X11 a window of ours
-// would sit below the top bar). Asked once, before any form exists, since
-// the answer decides what every form is shown on: the bus daemon answers
-// from its own table, whatever state the shell is in. Once chosen, the
-// backend follows the extension leaving and coming back.
+// would sit below the top bar, and GNOME's hot corner would open under it).
+// The backend is GNOME's whether or not the extension is there yet: it
+// follows the extension coming and going for the whole run, and the user
+// is told when it is missing, so that enabling it later needs no restart.
 std::unique_ptr<TPlatform> ChooseGnomePlatform() {
   if (!TGnomePlatform::IsGnomeSession()) return nullptr;
   QDBusConnection Bus = QDBusConnection::sessionBus();
-  if (TGnomePlatform::ShellPresent(Bus)) return std::make_unique<TGnomePlatform>(Bus);
-  // Why, from the shell's answers and the installed folder, once they are in.
-  WarnMissingGnomeExtension(Bus, QGuiApplication::platformName() == QLatin1String("wayland"));
-  return nullptr;
+  if (!Bus.isConnected()) return nullptr;
+  auto Gnome = std::make_unique<TGnomePlatform>(Bus);
+  Gnome->TellUserAboutExtension();
+  return Gnome;
 }
 
 }  // namespace
@@ -81,12 +80,9 @@ std::unique_ptr<TPlatform> ChooseGnomePlatform() {
 std::unique_ptr<TPlatform> MakeDesktopPlatform() {
   const QString Name = QGuiApplication::platformName();
   std::unique_ptr<TPlatform> Made = ChooseGnomePlatform();
-  const bool MissingExtension = !Made && TGnomePlatform::IsGnomeSession();
   if (Made) return Made;
   if (Name == QLatin1String("wayland")) Made = LoadWaylandPlatform();
   if (Name == QLatin1String("xcb")) Made = TX11Platform::Create();
   if (!Made) Made = std::make_unique<TQtPlatform>();
-  if (MissingExtension)
-    Made->SetTrayNote(QStringLiteral("gnome-extensions enable murel@murel.org"));
   return Made;
 }

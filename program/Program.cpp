@@ -15,6 +15,8 @@
 #include "support/Translation.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPixmapCache>
 
 #include <memory>
@@ -41,11 +43,36 @@ std::unique_ptr<TMixerDriver> MakeMixerDriver() {
 // Wayland, Qt would bring up EGL and the graphics driver with the first
 // window all the same: about 50 MiB resident, for nothing. Told to use no
 // such integration, Qt warns that "none" is not one it knows; those two
-// lines say what was asked for and are left out of the log.
+// lines say what was asked for and are left out of the log. Qt 6.8 then
+// still draws the title bar and close button of the dialogs where the
+// compositor leaves that to the program (GNOME, Weston); Qt 6.4 to 6.7 do
+// only beside an integration that allows it, and Murel's own (murel-shm,
+// built for the Qt it runs on) allows it and brings up nothing.
 QtMessageHandler ToolkitHandler = nullptr;
+
+// The folder that holds Murel's integration (beside the Wayland module), or
+// empty where there is none for this Qt.
+QString ShmIntegrationLibraryPath() {
+#if defined(MUREL_SHM_INTEGRATION) && defined(MUREL_MODULES_FROM_BIN)
+  // Its classes are private to Qt: another version's may differ.
+  if (qstrcmp(qVersion(), QT_VERSION_STR) != 0) return {};
+  const QString Plugin = QStringLiteral("/wayland-graphics-integration-client/murel-shm.so");
+  // Asked before the application object exists, which ProgramDir needs.
+  const QString Here = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+  for (const QString& Folder :
+       {Here, QDir::cleanPath(Here + QStringLiteral("/" MUREL_MODULES_FROM_BIN))})
+    if (QFileInfo::exists(Folder + Plugin)) return QDir::cleanPath(Folder);
+#endif
+  return {};
+}
 
 void DrawWithoutGraphicsDriver() {
   if (qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION")) return;
+  if (const QString Folder = ShmIntegrationLibraryPath(); !Folder.isEmpty()) {
+    QCoreApplication::addLibraryPath(Folder);
+    qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "murel-shm");
+    return;
+  }
   qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
   ToolkitHandler = qInstallMessageHandler(
       [](QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {

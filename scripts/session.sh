@@ -8,7 +8,7 @@
 #                        [--dbus] [--a11y] [--tray trayer|xfce|lxqt|plasma|swaybar|waybar|none]
 #                        [--wayland sway|labwc|weston|kwin] [--bar] [--scale N] [--xwayland]
 #                        [--kwin-x11] [--kwin-wayland] [--plasma]
-#                        [--gnome [--gnome-extensions DIR] [--tray appindicator|none]]
+#                        [--gnome [--gnome-extensions DIR] [--gnome-stock] [--tray appindicator|none]]
 #                                                       start, write DIR/env
 #                                   (--a11y: a session bus and the accessibility
 #                                    bus, so that tools can read the program's widgets)
@@ -53,7 +53,8 @@
 # the tests' input extension (DIR/murel-test-input@murel.org, built from
 # tests/gnome/input in the same form) are installed and enabled
 # before the shell starts, as the shell finds extensions only then, and so is
-# the appindicator extension, the StatusNotifierItem host, unless --tray none.
+# the appindicator extension, the StatusNotifierItem host, unless --tray none;
+# --gnome-stock installs Murel's without enabling it, as a user finds it.
 # Ready once the input extension answers, the overview closed. Whoever owns
 # org.gnome.Screenshot on the session's bus may take screenshots. The
 # services the shell starts (gvfsd & co.) carry the session's runtime folder
@@ -257,7 +258,7 @@ remove_sink() {
 start() {
   local dir=$1; shift
   local audio='' x=0 dbus=0 a11y=0 tray=trayer size=1920x1080x24 xargs=() wayland='' bar=0 scale=1
-  local wm=openbox xwayland=0 gnome=0 extensions=''
+  local wm=openbox xwayland=0 gnome=0 extensions='' stock=0
   while [ $# -gt 0 ]; do
     case $1 in
       --audio) audio=${MUREL_AUDIO:-pulseaudio} ;;
@@ -277,6 +278,7 @@ start() {
       --plasma) tray=plasma dbus=1 ;;
       --gnome) gnome=1 dbus=1 ;;
       --gnome-extensions) extensions=$2; shift ;;
+      --gnome-stock) stock=1 ;;
       *) die "unknown option $1" ;;
     esac
     shift
@@ -358,7 +360,7 @@ start() {
       none) ;;
       *) die "GNOME's tray is appindicator or none" ;;
     esac
-    start_gnome "$dir" "${size%x*}" "$tray" "$extensions"
+    start_gnome "$dir" "${size%x*}" "$tray" "$extensions" "$stock"
   fi
 
   if [ -n "$wayland" ]; then
@@ -421,7 +423,8 @@ start_wayland() {
         die "labwc did not start (see $dir/labwc.log)"
       ;;
     weston)
-      "${as_nobody[@]}" weston --backend=headless-backend.so --socket=wayland-murel \
+      # --debug: the scene graph (weston-debug) tells the tests the windows' sizes.
+      "${as_nobody[@]}" weston --backend=headless-backend.so --socket=wayland-murel --debug \
         --width="${size%x*}" --height="${size#*x}" --idle-time=0 >"$dir/weston.log" 2>&1 &
       echo "weston $!" >>"$dir/pids"
       wait_for 10 test -S "$wl/runtime/wayland-murel" || die "weston did not start (see $dir/weston.log)"
@@ -500,10 +503,10 @@ start_kwin_host() {
   echo ":$n" >"$dir/kwin-host-display"
 }
 
-# start_gnome DIR WxH TRAY EXTENSIONS: headless gnome-shell with the
-# extensions enabled before it starts.
+# start_gnome DIR WxH TRAY EXTENSIONS STOCK: headless gnome-shell with the
+# extensions enabled before it starts (Murel's not, with STOCK 1).
 start_gnome() {
-  local dir=$1 size=$2 tray=$3 extensions=$4 here enabled
+  local dir=$1 size=$2 tray=$3 extensions=$4 stock=${5:-0} here enabled
   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
   command -v gnome-shell >/dev/null || die "gnome-shell is not installed (scripts/install-deps.sh test)"
   [ -n "$extensions" ] || extensions="$here/../build/gnome-shell/extensions"
@@ -522,7 +525,8 @@ start_gnome() {
   [ -f "$extensions/murel-test-input@murel.org/metadata.json" ] ||
     die "no test input extension in $extensions (build the project with its tests first)"
   cp -r "$extensions/murel-test-input@murel.org" "$XDG_DATA_HOME/gnome-shell/extensions/"
-  enabled="'murel@murel.org', 'murel-test-input@murel.org'"
+  enabled="'murel-test-input@murel.org'"
+  [ "$stock" = 1 ] || enabled="'murel@murel.org', $enabled"
   [ "$tray" = none ] || enabled+=", 'ubuntu-appindicators@ubuntu.com'"
   # No welcome tour: it would open over everything at the first start.
   {

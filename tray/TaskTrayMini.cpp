@@ -44,10 +44,12 @@ bool HasXEmbed() { return QGuiApplication::platformName() != QLatin1String("wayl
 
 // Without a tray host the icon waits for one (the icon docks when a host
 // takes the tray selection); said once, so a desktop without any tray does
-// not fill the log.
+// not fill the log. Where the desktop shows the menu itself, nothing waits.
 void ReportMissingTray() {
   static bool Reported = false;
-  if (Reported || (HasXEmbed() && QSystemTrayIcon::isSystemTrayAvailable())) return;
+  if (Reported || (HasXEmbed() && QSystemTrayIcon::isSystemTrayAvailable()) ||
+      Platform().ShowsTrayButton())
+    return;
   Reported = true;
   qCWarning(lcTray) << "no system tray yet; the icon will appear when one starts";
 }

@@ -4,7 +4,6 @@
 // installed folder is (GNOME Shell 43 and 44, or 45 to 48) against the
 // running shell's version, and what to do.
 
-#include <QDBusConnection>
 #include <QString>
 #include <QStringList>
 
@@ -20,12 +19,20 @@ struct TGnomeExtensionFacts {
   // 4 out of date, 6 found but not enabled); 0 when unknown to it.
   int State = 0;
   QString Error;
-  // Wayland session: an extension enabled late takes a new login there.
-  bool Wayland = false;
 };
 
-// The warning's text, one line.
-QString GnomeExtensionAdvice(const TGnomeExtensionFacts& Facts);
+struct TGnomeExtensionAdvice {
+  // What is missing and what to do, in sentences, without the preamble.
+  QString Details;
+  // The shell can enable the extension now (EnableExtension), and Murel
+  // takes it up at once.
+  bool CanEnable = false;
+};
+
+TGnomeExtensionAdvice AdviseOnGnomeExtension(const TGnomeExtensionFacts& Facts);
+
+// The log's line: Left says the extension ran earlier in this session.
+QString GnomeExtensionAdvice(const TGnomeExtensionFacts& Facts, bool Left = false);
 
 // The extension's folder in the data folders, as the shell looks for it:
 // the user's first; empty when none has it.
@@ -33,7 +40,3 @@ QString FindGnomeExtension();
 
 // The shell versions Folder's metadata.json lists; empty when unreadable.
 QStringList GnomeExtensionVersions(const QString& Folder);
-
-// Asks the shell on Bus about the extension and logs the advice once the
-// answers are in (or after a bound); nothing waits for them.
-void WarnMissingGnomeExtension(QDBusConnection Bus, bool Wayland);

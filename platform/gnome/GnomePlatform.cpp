@@ -1,5 +1,6 @@
 #include "platform/gnome/GnomePlatform.h"
 
+#include "platform/gnome/GnomeExtensionNotice.h"
 #include "platform/gnome/GnomeSurface.h"
 #include "support/Log.h"
 
@@ -101,14 +102,6 @@ bool TGnomePlatform::IsGnomeSession() {
   return false;
 }
 
-bool TGnomePlatform::ShellPresent(const QDBusConnection& Bus) {
-  if (!Bus.isConnected()) return false;
-  // The daemon answers at once; the bound is for a daemon in trouble.
-  const QDBusMessage Reply =
-      Bus.call(DaemonCall(QStringLiteral("NameHasOwner"), {ShellService}), QDBus::Block, 500);
-  return Reply.type() == QDBusMessage::ReplyMessage && Reply.arguments().value(0).toBool();
-}
-
 TGnomePlatform::TGnomePlatform(QDBusConnection Bus)
     : Bus(std::move(Bus)), Side(std::make_unique<TBusSide>(*this)) {
   for (const char* Name : {"HotSpotEntered", "PointerEnter", "PointerMotion", "PointerButton",
@@ -126,6 +119,7 @@ TGnomePlatform::TGnomePlatform(QDBusConnection Bus)
                      // A new owner is a new extension (the shell restarted).
                      ShellGone();
                      ShellOwner(Owner);
+                     if (!ShellThere) ExtensionThere(false);
                    });
   auto* Asked = new QDBusPendingCallWatcher(
       this->Bus.asyncCall(DaemonCall(QStringLiteral("GetNameOwner"), {ShellService})), Side.get());
@@ -133,7 +127,9 @@ TGnomePlatform::TGnomePlatform(QDBusConnection Bus)
                    [this, Changed](QDBusPendingCallWatcher* Call) {
                      Call->deleteLater();
                      const QDBusPendingReply<QString> Reply = *Call;
-                     if (!*Changed && Reply.isValid()) ShellOwner(Reply.value());
+                     if (*Changed) return;
+                     if (Reply.isValid()) ShellOwner(Reply.value());
+                     if (!ShellThere) ExtensionThere(false);
                    });
   // The extension answers only the owner of Murel's name, taken once the
   // event loop runs: whoever sees the name may then count on the program
@@ -164,6 +160,14 @@ void TGnomePlatform::RequestName() {
 TGnomePlatform::~TGnomePlatform() {
   // The surfaces belong to forms that are gone by now; their watches too.
   Side.reset();
+}
+
+void TGnomePlatform::TellUserAboutExtension() {
+  ExtensionNotice = std::make_unique<TGnomeExtensionNotice>(Bus);
+}
+
+void TGnomePlatform::ExtensionThere(bool There) {
+  if (ExtensionNotice) ExtensionNotice->ExtensionThere(There);
 }
 
 void TGnomePlatform::Call(const QString& Method, const QList<QVariant>& Args,
@@ -213,6 +217,7 @@ void TGnomePlatform::SendAll() {
   Ready = true;
   ++Generation;
   qCInfo(lcInput) << "Murel's GNOME Shell extension shows the corner and the panel";
+  ExtensionThere(true);
   SendHotSpot();
   for (const auto& [Id, Surface] : Surfaces) Surface->Resend();
   UpdateWatch(true);
@@ -360,7 +365,10 @@ bool TGnomePlatform::PlacesPopupMenus() const {
 void TGnomePlatform::ReadInputDevices(const QString& Recording) {
   DevicesRequested = true;
 #ifdef MUREL_GNOME_INPUT_DEVICES
-  Devices = TInputDevices::Open(Recording, ScreenRect().size());
+  Devices = TInputDevices::Open(
+      Recording, ScreenRect().size(),
+      QStringLiteral("hidden mode's arrow keys and M stay off, while Ctrl, Shift, Alt and the "
+                     "pointer still work through Murel's GNOME Shell extension"));
   if (Devices) Devices->SetListener([this] { Notify(); });
 #else
   (void)Recording;

@@ -16,6 +16,7 @@
 #include <map>
 
 class QDBusMessage;
+class TGnomeExtensionNotice;
 class TGnomeSurface;
 class TInputDevices;
 
@@ -30,9 +31,10 @@ class TGnomePlatform : public TQtPlatform {
   ~TGnomePlatform() override;
   // The desktop is a GNOME session (XDG_CURRENT_DESKTOP).
   static bool IsGnomeSession();
-  // Whether the extension owns its name on Bus now: one question to the bus
-  // daemon, which answers from its own table, never from the shell.
-  static bool ShellPresent(const QDBusConnection& Bus);
+  // From now on the user is told whenever the extension is missing (at
+  // start, or gone for more than a moment) and when it is back. Called
+  // before the event loop runs, so that the start's answer is heard.
+  void TellUserAboutExtension();
 
   std::unique_ptr<QObject> WatchRawInput(std::function<void()> OnInput) override;
   std::unique_ptr<QObject> WatchWarps(std::function<void()> OnWarp) override;
@@ -40,6 +42,8 @@ class TGnomePlatform : public TQtPlatform {
   bool PlacesPopupMenus() const override;
   void WatchHiddenMode(std::optional<THiddenKeys> Keys) override;
   bool SeesAllInput() const override { return true; }
+  bool SeesKeys() const override { return Devices != nullptr; }
+  bool ShowsTrayButton() const override { return true; }
   bool InputDevicesRequested() const override { return DevicesRequested; }
   void ReadInputDevices(const QString& Recording) override;
 
@@ -75,6 +79,7 @@ class TGnomePlatform : public TQtPlatform {
   void SendHotSpot();
   void UpdateWatch(bool Force = false);
   void Notify();
+  void ExtensionThere(bool There);
 
   QDBusConnection Bus;
   std::unique_ptr<TBusSide> Side;
@@ -99,6 +104,7 @@ class TGnomePlatform : public TQtPlatform {
   // elsewhere since.
   bool AtHotSpot = false;
 
+  std::unique_ptr<TGnomeExtensionNotice> ExtensionNotice;
   std::unique_ptr<TInputDevices> Devices;
   bool DevicesRequested = false;
   std::vector<std::pair<int, std::function<void()>>> Listeners;

@@ -16,8 +16,10 @@ class TInputDevices : public QObject {
   // Reads the devices of the seat through libinput, or, with a Recording
   // (a file of `libinput record`, "-" for standard input), replays that.
   // Null when nothing can be read; the reason has been logged, in words a
-  // user can act on.
-  static std::unique_ptr<TInputDevices> Open(const QString& Recording, QSize Screen);
+  // user can act on, with Lost: what hidden mode then lacks on this desktop
+  // (empty: all of it).
+  static std::unique_ptr<TInputDevices> Open(const QString& Recording, QSize Screen,
+                                             const QString& Lost = {});
 
   const TDeviceInput& Input() const { return FInput; }
   void SetKeyMap(TKeyMap Map) { FInput.SetKeyMap(std::move(Map)); }

@@ -11,7 +11,7 @@ class QSocketNotifier;
 class TLibInputDevices : public TInputDevices {
  public:
   // Null when libinput is missing or no keyboard on the seat can be read.
-  static std::unique_ptr<TLibInputDevices> Open(QSize Screen);
+  static std::unique_ptr<TLibInputDevices> Open(QSize Screen, const QString& Lost);
   ~TLibInputDevices() override;
 
  private:

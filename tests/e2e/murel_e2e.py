@@ -162,6 +162,10 @@ class Desk:
         module = os.path.join(os.path.dirname(self.program_source), "murel-wayland.so")
         if os.path.exists(module):
             shutil.copy2(module, self.app_dir)
+        # Qt 6.4 to 6.7: the dialogs' decorations without EGL, from beside it too.
+        shm = os.path.join(os.path.dirname(self.program_source), "wayland-graphics-integration-client")
+        if os.path.isdir(shm):
+            shutil.copytree(shm, os.path.join(self.app_dir, os.path.basename(shm)))
         img = os.path.join(os.path.dirname(self.program_source), "img")
         if os.path.isdir(img):
             shutil.copytree(img, os.path.join(self.app_dir, "img"))

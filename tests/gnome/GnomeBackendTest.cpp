@@ -511,13 +511,12 @@ TEST(GnomeExtensionAdvice, NamesTheInstalledFormAndWhatToDo) {
     const char* What;
     TGnomeExtensionFacts Facts;
     QString Says;
+    bool CanEnable = false;
   };
   const TCase Cases[] = {
-      {"not installed",
-       {{}, {}, "48.7", 0, {}, true},
-       "It is not installed: install Murel's package"},
+      {"not installed", {{}, {}, "48.7", 0, {}}, "It is not installed: install Murel's package"},
       {"the script form on 48",
-       {System, Scripts, "48.7", 4, {}, true},
+       {System, Scripts, "48.7", 4, {}},
        "The one in " + System +
            " is the form for GNOME Shell 43 and 44, and this is GNOME Shell 48.7: copy its "
            "forms/45 "
@@ -527,48 +526,59 @@ TEST(GnomeExtensionAdvice, NamesTheInstalledFormAndWhatToDo) {
            "GNOME, then enable it with `gnome-extensions enable murel@murel.org` and log out "
            "and in again."},
       {"the module form on 43, the shell's state unknown",
-       {System, Modules, "43.9", 0, {}, true},
+       {System, Modules, "43.9", 0, {}},
        "and this is GNOME Shell 43.9: copy its forms/43 folder to " + User},
       {"the module form on 43 in the user's folder",
-       {User, Modules, "43.9", 4, {}, false},
+       {User, Modules, "43.9", 4, {}},
        "replace the files of " + User + " with those of its forms/43 folder"},
       {"a shell neither form is for",
-       {System, Modules, "49.1", 4, {}, true},
+       {System, Modules, "49.1", 4, {}},
        "lists GNOME Shell 45, 46, 47, 48, and this is GNOME Shell 49.1, which neither of its forms "
        "was made for"},
       {"out of date, the version unknown",
-       {System, Modules, {}, 4, {}, true},
+       {System, Modules, {}, 4, {}},
        "GNOME Shell takes the one in " + System +
            " (the form for GNOME Shell 45 to 48) as out of date: for GNOME Shell 43 and 44, copy "
            "its forms/43 folder to " +
            User},
-      {"disabled on Wayland",
-       {System, Modules, "48.7", 2, {}, true},
+      {"disabled",
+       {System, Modules, "48.7", 2, {}},
        "It is the one in " + System +
-           " (the form for GNOME Shell 45 to 48): enable it with `gnome-extensions enable "
-           "murel@murel.org`, then log out and in again."},
-      {"disabled on Xorg",
-       {System, Scripts, "43.9", 2, {}, false},
-       "(the form for GNOME Shell 43 and 44): enable it with `gnome-extensions enable "
-       "murel@murel.org`, then start Murel again."},
+           " (the form for GNOME Shell 45 to 48), installed but not enabled: enable it with "
+           "`gnome-extensions enable murel@murel.org` or the Enable button of Murel's "
+           "notification, and Murel takes it up at once.",
+       true},
+      {"found but never enabled",
+       {System, Scripts, "43.9", 6, {}},
+       "(the form for GNOME Shell 43 and 44), installed but not enabled",
+       true},
       {"the shell silent",
-       {System, Scripts, {}, 0, {}, true},
-       "then log out and in again. For GNOME Shell 45 to 48 instead, copy its forms/45 folder to " +
+       {System, Scripts, {}, 0, {}},
+       "and Murel takes it up at once. For GNOME Shell 45 to 48 instead, copy its forms/45 "
+       "folder to " +
            User + "."},
       {"failed",
-       {System, Modules, "48.7", 3, "TypeError: x is undefined", true},
+       {System, Modules, "48.7", 3, "TypeError: x is undefined"},
        "GNOME Shell could not start the one in " + System +
            " (the form for GNOME Shell 45 to 48): TypeError: x is undefined"},
-      {"enabled late", {System, Modules, "46.2", 1, {}, true}, "start Murel again."},
+      {"enabled, its name not taken",
+       {System, Modules, "46.2", 1, {}},
+       "enabled, but it is not on the session bus: Murel takes it up as soon as it is"},
       {"installed after the shell started",
-       {System, Modules, "48.7", 0, {}, false},
-       "GNOME Shell has not found the one in " + System},
+       {System, Modules, "48.7", 0, {}},
+       "GNOME Shell has not found the one in " + System +
+           " (the form for GNOME Shell 45 to 48): it looks for extensions when it starts. Log "
+           "out and in again, then enable it"},
   };
   for (const TCase& Case : Cases) {
     const QString Advice = GnomeExtensionAdvice(Case.Facts);
     EXPECT_TRUE(Advice.startsWith("Murel's GNOME Shell extension is not running")) << Case.What;
     EXPECT_TRUE(Advice.contains(Case.Says)) << Case.What << "\n  " << Advice.toStdString();
+    EXPECT_EQ(AdviseOnGnomeExtension(Case.Facts).CanEnable, Case.CanEnable) << Case.What;
   }
+  EXPECT_TRUE(GnomeExtensionAdvice(Cases[0].Facts, true)
+                  .startsWith("Murel's GNOME Shell extension stopped: without it the screen "
+                              "corner, the panel and hidden mode cannot work on GNOME."));
 }
 
 }  // namespace

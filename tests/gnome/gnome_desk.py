@@ -51,9 +51,9 @@ def built_extensions():
 
 
 class GnomeDesk(Desk):
-    def __init__(self, ini=None, tray=True, extensions=None):
+    def __init__(self, ini=None, tray=True, extensions=None, stock=False):
         extensions = extensions or built_extensions()
-        display = ("--gnome", "--gnome-extensions", extensions)
+        display = ("--gnome", "--gnome-extensions", extensions) + (("--gnome-stock",) if stock else ())
         self.bus = None
         super().__init__(ini, size=SIZE, display=display, tray=None if tray else "none")
         try:

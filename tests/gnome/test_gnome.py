@@ -476,8 +476,9 @@ class MurelTest(GnomeTest):
         said = wait_until(lambda: [line for line in desk.log(proc).splitlines()
                                    if "extension is not running" in line], 10, "the warning")
         self.assertIn("It is the one in %s/gnome-shell/extensions/murel@murel.org (the form for "
-                      "GNOME Shell %s): enable it with `gnome-extensions enable murel@murel.org`, "
-                      "then log out and in again." % (desk.env["XDG_DATA_HOME"], form), said[0])
+                      "GNOME Shell %s), installed but not enabled: enable it with `gnome-extensions "
+                      "enable murel@murel.org` or the Enable button of Murel's notification, and "
+                      "Murel takes it up at once." % (desk.env["XDG_DATA_HOME"], form), said[0])
 
 
 def shell_version(desk):

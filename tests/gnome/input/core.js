@@ -25,6 +25,11 @@ const IFACE = `<node>
       <arg name="Bounds" type="(iiii)" direction="out"/>
       <arg name="Texts" type="as" direction="out"/>
     </method>
+    <method name="FindText">
+      <arg name="Text" type="s" direction="in"/>
+      <arg name="Shown" type="b" direction="out"/>
+      <arg name="Bounds" type="(iiii)" direction="out"/>
+    </method>
   </interface>
 </node>`;
 
@@ -41,6 +46,19 @@ function createTestInput(shell) {
             return actor;
         for (const child of actor.get_children()) {
             const found = find(child, name);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+
+    // The first shown label whose text is text, or button whose label is.
+    function findText(actor, text) {
+        if (actor.is_mapped() && ((actor instanceof St.Label && actor.text === text) ||
+                                  (actor instanceof St.Button && actor.label === text)))
+            return actor;
+        for (const child of actor.get_children()) {
+            const found = findText(child, text);
             if (found)
                 return found;
         }
@@ -91,6 +109,23 @@ function createTestInput(shell) {
             const texts = [];
             collectTexts(found, texts);
             return [found.is_mapped(), [x, y, width, height].map(Math.round), texts];
+        }
+
+        // The first shown label or button reading text, or the button the
+        // label is in: whether one is shown, and where.
+        FindText(text) {
+            let found = findText(global.stage, text);
+            if (!found)
+                return [false, [0, 0, 0, 0]];
+            for (let up = found; up; up = up.get_parent()) {
+                if (up instanceof St.Button) {
+                    found = up;
+                    break;
+                }
+            }
+            const [x, y] = found.get_transformed_position();
+            const [width, height] = found.get_transformed_size();
+            return [true, [x, y, width, height].map(Math.round)];
         }
 
         // The client windows: title and frame.
