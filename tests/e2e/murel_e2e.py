@@ -33,6 +33,11 @@ EXIT_KEYS = ["AlwaysShow", "Left", "Top", "OnCtrl", "UseSkin", "SkinDir", "HideM
              "UseHotKey", "UseHotKeyMute"]
 
 
+# The program's input log, on in every desk: among its lines the one the tick
+# leaves as it falls asleep (Desk.wait_asleep).
+INPUT_LOG_RULES = "murel.input.debug=true"
+
+
 class Timeout(AssertionError):
     pass
 
@@ -185,6 +190,7 @@ class Desk:
             self.close()
             raise
         self.env = self._session_env()
+        self.env.setdefault("QT_LOGGING_RULES", INPUT_LOG_RULES)
 
     def _session_env(self):
         env = dict(os.environ)
@@ -229,6 +235,31 @@ class Desk:
         index = self.procs.index(proc or self.proc)
         with open(os.path.join(self.tmp, "murel-%d.log" % index), "rb") as f:
             return f.read().decode("utf-8", "replace")
+
+    def log_mark(self, proc=None):
+        """The place in the program's log that wait_asleep waits after."""
+        return len(self.log(proc))
+
+    def wait_asleep(self, mark, at, what, timeout=5, proc=None):
+        """Waits for the program's tick to fall asleep after the log's place
+        mark with the pointer at the point at (None: anywhere). By then it
+        has taken in the input that came before, and nothing is pending that
+        could change what it shows without new input: what it has not done
+        by then it will not do."""
+        line = re.compile(r"tick asleep, pointer at %s$"
+                          % (r"-?\d+,-?\d+" if at is None else "%d,%d" % tuple(at)), re.M)
+        wait_until(lambda: line.search(self.log(proc)[mark:]), timeout,
+                   "%s: the tick asleep with the pointer at %s" % (what, at or "any place"))
+
+    def move_and_settle(self, x, y, what, timeout=5, scaled=False):
+        """Warps the pointer to x, y and waits for the program's tick to
+        have seen it there and fallen asleep. scaled: the program's
+        coordinates are not the screen's, so the line may name any place."""
+        log = self.log()
+        # A pointer there already moves nowhere: the last sleep may be the one.
+        mark = max(log.rfind("tick asleep"), 0) if self.cursor() == (x, y) else len(log)
+        self.mousemove(x, y)
+        self.wait_asleep(mark, None if scaled else (x, y), what, timeout)
 
     def stop_program(self, sig=signal.SIGTERM, timeout=10):
         """Sends sig to the first copy and waits for it to end; its status."""

@@ -231,8 +231,11 @@ class HungServerTest(DeskTest):
                 self.fail("the panel did not open within 5 s")
             time.sleep(0.002)
         opened = time.monotonic() - start
+        mark = desk.log_mark()
         desk.mousemove(900, 600)
         wait_until(lambda: not self.map_state.viewable(panel.id), 5, "the panel to close")
+        # The touch is over once the tick has taken in the pointer away.
+        desk.wait_asleep(mark, (900, 600), "the pointer away from the corner")
         return opened
 
     def assertCornerOpens(self, desk, seconds):
@@ -241,7 +244,6 @@ class HungServerTest(DeskTest):
         times, end = [], time.monotonic() + seconds
         while time.monotonic() < end:
             times.append(self.touch_corner(desk))
-            time.sleep(0.3)
         shown = [round(t * 1000) for t in times]
         if os.environ.get("MUREL_E2E_VERBOSE"):
             print("the panel opened after %s ms" % shown)
