@@ -251,15 +251,20 @@ class Desk:
         wait_until(lambda: line.search(self.log(proc)[mark:]), timeout,
                    "%s: the tick asleep with the pointer at %s" % (what, at or "any place"))
 
-    def move_and_settle(self, x, y, what, timeout=5, scaled=False):
-        """Warps the pointer to x, y and waits for the program's tick to
-        have seen it there and fallen asleep. scaled: the program's
-        coordinates are not the screen's, so the line may name any place."""
-        log = self.log()
+    def move_and_settle(self, x, y, what, timeout=5, anywhere=False, proc=None):
+        """Moves the pointer to x, y and waits for the program's tick to
+        have seen it there and fallen asleep. anywhere: the program's
+        coordinates are not the screen's (a scale), so the line may name any
+        place."""
+        log = self.log(proc)
         # A pointer there already moves nowhere: the last sleep may be the one.
-        mark = max(log.rfind("tick asleep"), 0) if self.cursor() == (x, y) else len(log)
+        mark = max(log.rfind("tick asleep"), 0) if self.pointer_place() == (x, y) else len(log)
         self.mousemove(x, y)
-        self.wait_asleep(mark, None if scaled else (x, y), what, timeout)
+        self.wait_asleep(mark, None if anywhere else (x, y), what, timeout, proc)
+
+    def pointer_place(self):
+        """Where the pointer is, or None where the harness cannot ask."""
+        return self.cursor()
 
     def stop_program(self, sig=signal.SIGTERM, timeout=10):
         """Sends sig to the first copy and waits for it to end; its status."""

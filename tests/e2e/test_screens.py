@@ -33,7 +33,7 @@ class ScaledPanelTest(DeskTest):
         self.assertPanelAt(desk, (0, 0, 512, 156))
         # Open over the whole drawn area (HideCount 300), the meter included.
         for x, y in ((511, 0), (0, 155), (511, 155), (256, 80), (20, 120), (513, 157)):
-            desk.move_and_settle(x, y, "the pointer at (%d, %d)" % (x, y), scaled=True)
+            desk.move_and_settle(x, y, "the pointer at (%d, %d)" % (x, y), anywhere=True)
             self.assertTrue(desk.panel_shown(), "closed with the cursor at (%d, %d)" % (x, y))
         # Both device pixels of a logical meter column set that column's value.
         meter_row = 2 * (36 + 16)
@@ -58,7 +58,7 @@ class ScaledPanelTest(DeskTest):
         desk = self.scaled_desk({"QT_SCALE_FACTOR": "2"}, AlwaysShow=1, Left=100, Top=100)
         desk.set_volume(100)  # the bar stands clear of the meter's first strokes
         self.assertPanelAt(desk, (200, 200, 512, 156))
-        desk.move_and_settle(900, 700, "the pointer away from the panel", scaled=True)
+        desk.move_and_settle(900, 700, "the pointer away from the panel", anywhere=True)
         image = desk.screenshot()
         # The meter's stroke at logical column 72 + 3, rows 36 + 8 to 36 + 23:
         # two device columns of pure blue between black ones.
@@ -85,7 +85,7 @@ class ScaledPanelTest(DeskTest):
         desk.mousemove(0, 0)
         self.assertPanelAt(desk, (0, 0, 384, 117))
         for x, y in ((383, 0), (0, 116), (383, 116)):
-            desk.move_and_settle(x, y, "the pointer at (%d, %d)" % (x, y), scaled=True)
+            desk.move_and_settle(x, y, "the pointer at (%d, %d)" % (x, y), anywhere=True)
             self.assertTrue(desk.panel_shown(), "closed with the cursor at (%d, %d)" % (x, y))
         # Logical column 72 + 80 sets 50: device columns 228 and 229.
         desk.mousemove(229, 78)
