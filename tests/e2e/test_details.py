@@ -1,7 +1,6 @@
 """Small things a user meets at once: a saved place kept as it was, the
 wheel under any modifier, and the built-in caption clear of the value."""
 
-
 from murel_e2e import DeskTest, ini_text, parse_ini, wait_until
 
 LEFT, TOP = 300, 200

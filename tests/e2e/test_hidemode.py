@@ -1,7 +1,6 @@
 """Hidden mode on the real program: Ctrl + mouse, the arrow keys, the mute
 key and the three-digit indicator."""
 
-
 from murel_e2e import DeskTest, ini_text, wait_until
 
 START = (500, 500)
