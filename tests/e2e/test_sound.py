@@ -172,10 +172,15 @@ class SoundTest(DeskTest):
 
         def server_round_trip(what):
             # A client of ours comes and goes: its event follows every event
-            # the server sent before, so what has not come by then was not sent.
+            # the server sent before, so what has not come by then was not
+            # sent. Again until one comes: the first may be before the
+            # subscription.
             count = sum("on client #" in line for line in seen)
-            desk.run("pactl", "info")
-            wait_until(lambda: sum("on client #" in line for line in seen) > count, 5, what)
+
+            def came():
+                desk.run("pactl", "info")
+                return sum("on client #" in line for line in seen) > count
+            wait_until(came, 5, what)
         try:
             server_round_trip("pactl subscribe listening")
             desk.launch()
