@@ -5,7 +5,9 @@ null sink on the sound server that MUREL_AUDIO names: pulseaudio, the
 default, or pipewire) and its own copy of the program in a temporary folder,
 with a murel.ini the test writes. Input goes through xdotool, windows are read
 with xdotool and xwininfo, pixels with import, the volume with pactl. Waits
-poll against a deadline. Everything started here is ended by its PID: the
+poll against a deadline, for what the input causes, never for a time: what a
+move must not cause is looked for once the program's tick has fallen asleep
+after it (Desk.wait_asleep, from the program's input log). Everything started here is ended by its PID: the
 program first, then the session. MUREL_E2E_KEEP=1 keeps each test's folder
 (program copy, configuration file, logs) for a look afterwards.
 """
