@@ -9,6 +9,7 @@
 #include "indicator/Unit_VolumeView.h"
 #include "mixer/Mixers.h"
 #include "platform/Platform.h"
+#include "support/Log.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -70,6 +71,11 @@ void TForm_murelMain::AfterTick() {
       // mute key is left to a tick of its own too.
       (Settings.HideMode && FHideMode.KeysHeld()))
     return;
+  // From here nothing changes until new input: the end-to-end tests wait for
+  // this line before they look for what a move must not have caused.
+  qCDebug(lcInput).noquote() << QStringLiteral("tick asleep, pointer at %1,%2")
+                                    .arg(Input.Pointer.Pos.x())
+                                    .arg(Input.Pointer.Pos.y());
   Quiet.Sleep();
   Timer1->SetEnabled(false);
   Timer_Wake->SetEnabled(!Warps);

@@ -11,18 +11,16 @@ the icon appearing. Polls the window tree every 2 ms over one connection of
 its own. Leaves PROGRAM running and prints its PID on the second line.
 """
 import ctypes
-import ctypes.util
+import os
 import subprocess
 import sys
 import time
 
-x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-Display = ctypes.c_void_p
-Window = ctypes.c_ulong
-x.XOpenDisplay.restype = Display
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultRootWindow.restype = Window
-x.XDefaultRootWindow.argtypes = [Display]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "e2e"))
+from xwindow import IS_VIEWABLE, Display, Window, XWindowAttributes, xlib  # noqa: E402
+
+x = xlib()
 x.XQueryTree.argtypes = [Display, Window, ctypes.POINTER(Window), ctypes.POINTER(Window),
                          ctypes.POINTER(ctypes.POINTER(Window)), ctypes.POINTER(ctypes.c_uint)]
 x.XFree.argtypes = [ctypes.c_void_p]
@@ -33,22 +31,7 @@ class XClassHint(ctypes.Structure):
     _fields_ = [("res_name", ctypes.c_void_p), ("res_class", ctypes.c_void_p)]
 
 
-class XWindowAttributes(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
-                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
-                ("visual", ctypes.c_void_p), ("root", Window), ("c_class", ctypes.c_int),
-                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
-                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
-                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
-                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
-                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
-                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
-                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
-
-
 x.XGetClassHint.argtypes = [Display, Window, ctypes.POINTER(XClassHint)]
-x.XGetWindowAttributes.argtypes = [Display, Window, ctypes.POINTER(XWindowAttributes)]
-IS_VIEWABLE = 2
 # Xvfb hands each client a 2^21 block of resource ids.
 CLIENT_MASK = ~0x1FFFFF
 

@@ -5,7 +5,9 @@ null sink on the sound server that MUREL_AUDIO names: pulseaudio, the
 default, or pipewire) and its own copy of the program in a temporary folder,
 with a murel.ini the test writes. Input goes through xdotool, windows are read
 with xdotool and xwininfo, pixels with import, the volume with pactl. Waits
-poll against a deadline. Everything started here is ended by its PID: the
+poll against a deadline, for what the input causes, never for a time: what a
+move must not cause is looked for once the program's tick has fallen asleep
+after it (Desk.wait_asleep, from the program's input log). Everything started here is ended by its PID: the
 program first, then the session. MUREL_E2E_KEEP=1 keeps each test's folder
 (program copy, configuration file, logs) for a look afterwards.
 """
@@ -31,6 +33,11 @@ PROGRAM_CLASS = '"murel" "murel"'
 EXIT_KEYS = ["AlwaysShow", "Left", "Top", "OnCtrl", "UseSkin", "SkinDir", "HideMode",
              "UseAlt", "UseShift", "MouseDirection", "VolumeDistance", "ShowValue",
              "UseHotKey", "UseHotKeyMute"]
+
+
+# The program's input log, on in every desk: among its lines the one the tick
+# leaves as it falls asleep (Desk.wait_asleep).
+INPUT_LOG_RULES = "murel.input.debug=true"
 
 
 class Timeout(AssertionError):
@@ -189,6 +196,7 @@ class Desk:
             self.close()
             raise
         self.env = self._session_env()
+        self.env.setdefault("QT_LOGGING_RULES", INPUT_LOG_RULES)
 
     def _session_env(self):
         env = dict(os.environ)
@@ -233,6 +241,36 @@ class Desk:
         index = self.procs.index(proc or self.proc)
         with open(os.path.join(self.tmp, "murel-%d.log" % index), "rb") as f:
             return f.read().decode("utf-8", "replace")
+
+    def log_mark(self, proc=None):
+        """The place in the program's log that wait_asleep waits after."""
+        return len(self.log(proc))
+
+    def wait_asleep(self, mark, at, what, timeout=5, proc=None):
+        """Waits for the program's tick to fall asleep after the log's place
+        mark with the pointer at the point at (None: anywhere). By then it
+        has taken in the input that came before, and nothing is pending that
+        could change what it shows without new input: what it has not done
+        by then it will not do."""
+        line = re.compile(r"tick asleep, pointer at %s$"
+                          % (r"-?\d+,-?\d+" if at is None else "%d,%d" % tuple(at)), re.M)
+        wait_until(lambda: line.search(self.log(proc)[mark:]), timeout,
+                   "%s: the tick asleep with the pointer at %s" % (what, at or "any place"))
+
+    def move_and_settle(self, x, y, what, timeout=5, anywhere=False, proc=None):
+        """Moves the pointer to x, y and waits for the program's tick to
+        have seen it there and fallen asleep. anywhere: the program's
+        coordinates are not the screen's (a scale), so the line may name any
+        place."""
+        log = self.log(proc)
+        # A pointer there already moves nowhere: the last sleep may be the one.
+        mark = max(log.rfind("tick asleep"), 0) if self.pointer_place() == (x, y) else len(log)
+        self.mousemove(x, y)
+        self.wait_asleep(mark, None if anywhere else (x, y), what, timeout, proc)
+
+    def pointer_place(self):
+        """Where the pointer is, or None where the harness cannot ask."""
+        return self.cursor()
 
     def stop_program(self, sig=signal.SIGTERM, timeout=10):
         """Sends sig to the first copy and waits for it to end; its status."""

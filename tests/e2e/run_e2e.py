@@ -7,9 +7,13 @@ a module's class (test_lifecycle.LifecycleTest); --skip leaves out a class
 of the modules named.
 
 Exits 77 (reported by CTest as skipped) when every test run was skipped, so
-that a feature not built yet shows as such.
+that a feature not built yet shows as such. Under CI (CI=true) a skipped test
+fails the run instead: there every tool is meant to be installed, and a suite
+that passed by skipping would hide that one is not. Either way the reasons
+for the skips end the output, so that what is missing is named.
 """
 
+import collections
 import os
 import sys
 import unittest
@@ -48,7 +52,13 @@ def main():
     if not suite.countTestCases():
         sys.exit("run_e2e.py: no tests left to run")
     result = unittest.TextTestRunner(verbosity=2).run(suite)
-    if not result.wasSuccessful():
+    reasons = collections.Counter(reason for _, reason in result.skipped)
+    under_ci = os.environ.get("CI", "").lower() in ("true", "1", "yes")
+    for reason, count in sorted(reasons.items()):
+        print("%d of %d tests skipped%s: %s" % (count, result.testsRun,
+                                                 ", which fails under CI" if under_ci else "",
+                                                 reason), file=sys.stderr)
+    if not result.wasSuccessful() or (under_ci and result.skipped):
         sys.exit(1)
     if result.testsRun and len(result.skipped) == result.testsRun:
         sys.exit(77)

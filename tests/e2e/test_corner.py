@@ -13,8 +13,7 @@ TICK = 0.02
 class CornerTest(DeskTest):
     def test_opens_after_show_count_and_not_before(self):
         desk = self.desk(ini_text(ShowCount=1000))
-        desk.mousemove(1, 0)
-        time.sleep(1.3)
+        desk.move_and_settle(1, 0, "the pointer beside the hot spot")
         self.assertIsNone(desk.panel_shown(), "(1, 0) is beside the hot spot")
 
         start = time.monotonic()
@@ -28,8 +27,8 @@ class CornerTest(DeskTest):
         desk = self.desk(ini_text(HideCount=1000))
         desk.mousemove(0, 0)
         self.assertPanelAt(desk, (0, 0) + PANEL)
-        desk.mousemove(PANEL[0], PANEL[1])  # the region's last pixel keeps it open
-        time.sleep(1.2)
+        # The region's last pixel keeps it open.
+        desk.move_and_settle(PANEL[0], PANEL[1], "the pointer on the region's last pixel")
         self.assertIsNotNone(desk.panel_shown(), "closed with the cursor inside")
 
         start = time.monotonic()
@@ -39,8 +38,7 @@ class CornerTest(DeskTest):
 
     def test_window_pos_0_docks_top_right(self):
         desk = self.desk(ini_text(WindowPos=0))
-        desk.mousemove(0, 0)
-        time.sleep(0.5)
+        desk.move_and_settle(0, 0, "the pointer at the top-left pixel")
         self.assertIsNone(desk.panel_shown(), "the top-left pixel opened a top-right panel")
         desk.mousemove(SCREEN[0] - 1, 0)
         self.assertPanelAt(desk, (SCREEN[0] - PANEL[0], 0) + PANEL)
@@ -48,8 +46,7 @@ class CornerTest(DeskTest):
     def test_always_show_at_saved_position_written_back_at_exit(self):
         desk = self.desk(ini_text(AlwaysShow=1, Left=300, Top=200))
         self.assertPanelAt(desk, (300, 200) + PANEL)
-        desk.mousemove(900, 700)
-        time.sleep(0.3)
+        desk.move_and_settle(900, 700, "the pointer away from the panel")
         self.assertIsNotNone(desk.panel_shown(), "always-show panel closed")
         self.assertEqual(desk.stop_program(), 0)
         ini = dict(desk.read_ini_pairs())

@@ -1,8 +1,6 @@
 """Small things a user meets at once: a saved place kept as it was, the
 wheel under any modifier, and the built-in caption clear of the value."""
 
-import time
-
 from murel_e2e import DeskTest, ini_text, parse_ini, wait_until
 
 LEFT, TOP = 300, 200
@@ -39,8 +37,7 @@ class DetailsTest(DeskTest):
     def test_the_caption_and_the_value_do_not_touch(self):
         desk = self.desk(ini_text(AlwaysShow=1, Left=LEFT, Top=TOP))
         self.assertPanelAt(desk, (LEFT, TOP, 256, 78))
-        desk.mousemove(900, 700)
-        time.sleep(0.3)
+        desk.move_and_settle(900, 700, "the pointer away from the panel")
         image = desk.screenshot()
         # The value's label begins at 56; the column before it is the black
         # band's on every row of the texts.

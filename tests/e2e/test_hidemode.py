@@ -1,8 +1,6 @@
 """Hidden mode on the real program: Ctrl + mouse, the arrow keys, the mute
 key and the three-digit indicator."""
 
-import time
-
 from murel_e2e import DeskTest, ini_text, wait_until
 
 START = (500, 500)
@@ -15,7 +13,7 @@ class HideModeTest(DeskTest):
         desk = self.desk(ini_text(HideMode=1, VolumeDistance=10))
         desk.set_volume(volume)
         desk.set_mute(False)
-        desk.mousemove(*START)
+        desk.move_and_settle(*START, "the pointer at the start")
         return desk
 
     def hold_ctrl(self, desk):
@@ -35,8 +33,7 @@ class HideModeTest(DeskTest):
         wait_until(lambda: desk.volume() == 52, 5,
                    lambda: "52 %% after 25 pixels (it is %d %%)" % desk.volume())
         # Travel along the other axis changes nothing.
-        desk.mousemove(START[0] + 25, START[1] + 40)
-        time.sleep(0.3)
+        desk.move_and_settle(START[0] + 25, START[1] + 40, "travel along the other axis")
         self.assertEqual(desk.volume(), 52)
         self.assertEqual(desk.indicator().geometry, INDICATOR, "the indicator followed the cursor")
         desk.keyup("ctrl")
@@ -76,7 +73,11 @@ class HideModeTest(DeskTest):
             with self.subTest(press=press):
                 desk.keydown("m")
                 wait_until(lambda: desk.muted() == muted, 5, "mute %s" % muted)
-                time.sleep(0.3)  # held for many ticks: still one toggle
+                # Held through the ticks that take in travel after it: still
+                # one toggle.
+                volume = desk.volume()
+                desk.mousemove_relative(20, 0)
+                wait_until(lambda: desk.volume() > volume, 5, "travel with M held")
                 self.assertEqual(desk.muted(), muted)
                 frame = wait_until(lambda: desk.screenshot().pixel(indicator.x, indicator.y)
                                    == (RED if muted else (0, 0, 0)) or None, 5,

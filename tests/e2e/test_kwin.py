@@ -76,8 +76,9 @@ class KWinX11Test(DeskTest):
         with open(desk.ini_path, "w", encoding="utf-8") as f:
             f.write(ini_text(WindowPos=0))
         desk.proc = desk.launch(wait=False)
-        # KWin keeps nothing on the top-right corner: no window of ours either.
-        time.sleep(1)
+        # KWin keeps nothing on the top-right corner: no window of ours either,
+        # once the program has started and its tick has fallen asleep.
+        desk.wait_asleep(0, None, "the program started again", timeout=15)
         self.assertIsNone(self.corner_window(desk))
         desk.mousemove(SCREEN[0] - 1, 0)
         self.assertPanelAt(desk, (SCREEN[0] - PANEL[0], 0) + PANEL)

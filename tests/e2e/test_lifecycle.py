@@ -27,7 +27,8 @@ class SecondCopyTest(DeskTest):
         self.assertEqual(status, 0)
         self.assertLess(time.monotonic() - start - baseline, 3, "the second copy lingered")
         self.assertEqual(desk.log(second), "", "the second copy said something")
-        time.sleep(0.5)
+        # The first copy still takes in input, and its icon is the only one.
+        desk.move_and_settle(700, 500, "the first copy after the second ended")
         self.assertEqual(len(desk.tray_icons()), 1)
         self.assertIsNone(desk.proc.poll(), "the first copy ended")
 

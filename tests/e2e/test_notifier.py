@@ -66,18 +66,17 @@ class NotifierTest(DeskTest):
 
         def held_still():
             nonlocal last
-            time.sleep(0.3)
             now = self.mapped_tops(desk).get(menu.id)
             place = now and (now.x, now.y, now.width, now.height)
             held, last = place is not None and place == last, place
             return now if held else None
-        return wait_until(held_still, 5, "the menu to hold still")
+        return wait_until(held_still, 5, "the menu to hold still", interval=0.3)
 
     def exit_through_the_menu(self, desk, proc):
         menu = self.right_click_menu(desk)
-        # Exit is the last item.
+        # Exit is the last item. The X server hands the host the warp and
+        # then the click, in that order; the click carries its place.
         desk.mousemove(menu.x + 40, menu.y + menu.height - 12)
-        time.sleep(0.2)
         desk.click(1)
         try:
             self.assertEqual(proc.wait(10), 0)
@@ -112,11 +111,13 @@ class NotifierTest(DeskTest):
         before = self.mapped_tops(desk)
         desk.mousemove(*self.icon_point(desk))
         desk.click(2)
-        time.sleep(0.6)
-        self.assertEqual(set(self.mapped_tops(desk)) - set(before), set(),
-                         "a window opened on a middle click")
         desk.click(1)
-        wait_until(lambda: (m := desk.popup_menu()) and m.mapped, 5, "the menu on a left click")
+        menu = wait_until(lambda: (m := desk.popup_menu()) and m.mapped and m, 5,
+                          "the menu on a left click")
+        # The host passes the clicks on in order: what the middle one opened
+        # would be mapped by now.
+        self.assertEqual(set(self.mapped_tops(desk)) - set(before), {menu.id},
+                         "a window opened on a middle click")
         desk.run("xdotool", "key", "Escape")
         wait_until(lambda: desk.popup_menu() is None, 5, "the menu to close")
         self.exit_through_the_menu(desk, proc)
@@ -139,13 +140,10 @@ class NotifierTest(DeskTest):
             # before the panel answers again.
             stopped = time.monotonic()
             proc = desk.launch(wait=False)
-
-            def touched():
-                desk.mousemove(40, 40)
-                desk.mousemove(0, 0)
-                time.sleep(0.3)
-                return desk.panel_shown()
-            wait_until(touched, 8, "the panel to open while the tray host hangs")
+            desk.wait_asleep(0, None, "started while the tray host hangs", timeout=8)
+            desk.mousemove(40, 40)
+            desk.mousemove(0, 0)
+            wait_until(desk.panel_shown, 8, "the panel to open while the tray host hangs")
             self.assertLess(time.monotonic() - stopped, 10)
             self.assertIsNone(proc.poll())
             time.sleep(max(0, 10 - (time.monotonic() - stopped)))
@@ -176,17 +174,18 @@ class NotifierTest(DeskTest):
                          "/StatusNotifierItem", "org.kde.StatusNotifierItem.Scroll",
                          "int32:%d" % (-1 if notches > 0 else 1), "string:vertical")
         self.check_wheel_over_icon(desk, turn)
-        # A horizontal wheel does nothing.
+        # A horizontal wheel does nothing: a notch down after it, handled in
+        # turn, steps from 140 to 130 (from 150 to 140 had it stepped up).
         desk.run("dbus-send", "--session", "--print-reply", "--dest=" + service,
                  "/StatusNotifierItem", "org.kde.StatusNotifierItem.Scroll", "int32:-1",
                  "string:horizontal")
-        time.sleep(0.5)
-        self.assertEqual(desk.volume(), 140)
+        turn(-1)
+        self.wait_volume(desk, 130, "a notch down after a horizontal turn")
 
     def test_a_panel_that_starts_later_gets_the_icon(self):
         desk = self.desk(dbus=True, tray="none", launch=False)
         proc = desk.launch(wait=False)
-        time.sleep(3)
+        desk.wait_asleep(0, None, "started without a panel", proc=proc)
         self.assertIsNone(proc.poll())
         subprocess.run([SESSION, "start-tray", desk.session, "xfce"], check=True,
                        stdout=subprocess.DEVNULL)

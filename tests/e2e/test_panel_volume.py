@@ -3,7 +3,6 @@ mute hover, the bar following an outside change, and a skin's size."""
 
 import os
 import struct
-import time
 
 from murel_e2e import (PANEL_BACKGROUND, PANEL_CHECKBOX, DeskTest, ini_text,
                        wait_until)
@@ -35,19 +34,16 @@ class PanelVolumeTest(DeskTest):
     def test_hovering_the_check_box_after_the_background_mutes_once(self):
         desk = self.open_panel()
         desk.set_mute(False)
-        # A pause on the background, as a hand makes: two moves queued at
-        # once reach the program as one, to the box, under load.
-        desk.mousemove(*BACKGROUND)
-        time.sleep(0.3)
+        # On the background until the program has seen it there, as a hand
+        # pauses: two moves queued at once reach it as one, to the box.
+        desk.move_and_settle(*BACKGROUND, "the pointer on the background")
         desk.mousemove(*CHECKBOX)
         wait_until(desk.muted, 5, "mute on hover")
         # Back and forth over the box without the background: no second toggle.
-        desk.mousemove(CHECKBOX[0] + 3, CHECKBOX[1] + 2)
-        desk.mousemove(*CHECKBOX)
-        time.sleep(0.3)
+        desk.move_and_settle(CHECKBOX[0] + 3, CHECKBOX[1] + 2, "the pointer beside on the box")
+        desk.move_and_settle(*CHECKBOX, "the pointer back on the box")
         self.assertTrue(desk.muted(), "toggled again without crossing the background")
-        desk.mousemove(*BACKGROUND)
-        time.sleep(0.3)
+        desk.move_and_settle(*BACKGROUND, "the pointer on the background again")
         desk.mousemove(*CHECKBOX)
         wait_until(lambda: not desk.muted(), 5, "mute off on the next hover")
 

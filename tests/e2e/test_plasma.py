@@ -5,7 +5,6 @@ click asks the program for its own menu."""
 import re
 import shutil
 import subprocess
-import time
 import unittest
 
 from murel_e2e import Desk, DeskTest, plasma_icon_point, wait_until
@@ -38,6 +37,25 @@ class PlasmaX11Test(DeskTest):
         return [w for w in desk.tree() if w.parent is None and w.id not in before and
                 w.width > 40 and w.height > 40 and desk.is_mapped(w)]
 
+    def drawn_menu(self, desk, before, what):
+        """The menu Plasma opened, once its picture holds still and shows
+        more than a plain colour: drawn with the items that came over the
+        bus, and no longer fading in."""
+        last = None
+
+        def drawn():
+            nonlocal last
+            menus = self.new_tops(desk, before)
+            if not menus:
+                return None
+            m = menus[0]
+            image = desk.screenshot()
+            picture = [image.pixel(x, y) for y in range(m.y, m.y + m.height, 3)
+                       for x in range(m.x, m.x + m.width, 3)]
+            held, last = picture == last and len(set(picture)) > 2, picture
+            return m if held else None
+        return wait_until(drawn, 10, what, interval=0.1)
+
     def tops(self, desk):
         return {w.id for w in desk.tree() if w.parent is None and desk.is_mapped(w)}
 
@@ -56,9 +74,8 @@ class PlasmaX11Test(DeskTest):
         before = self.tops(desk)
         desk.mousemove(*icon)
         desk.click(3)
-        wait_until(lambda: self.new_tops(desk, before), 10, "Plasma's menu on a right click")
+        self.drawn_menu(desk, before, "Plasma's menu on a right click")
         # Its accelerator: 設定(&S) opens the settings dialog.
-        time.sleep(0.5)
         desk.run("xdotool", "key", "s")
         dialog = desk.resting_top_level("設定", timeout=10)
         self.assertIsNotNone(dialog)
@@ -80,8 +97,7 @@ class PlasmaX11Test(DeskTest):
         before = self.tops(desk)
         desk.mousemove(*icon)
         desk.click(3)
-        wait_until(lambda: self.new_tops(desk, before), 10, "Plasma's menu again")
-        time.sleep(0.5)
+        self.drawn_menu(desk, before, "Plasma's menu again")
         desk.run("xdotool", "key", "Up", "Return")
         try:
             self.assertEqual(proc.wait(10), 0)

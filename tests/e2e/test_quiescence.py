@@ -29,17 +29,18 @@ def context_switches(pid):
 
 
 # A process that wakes every 10 ms, the cost of a plain poll without the
-# round trips.
-SLEEPER = "import time\nwhile True: time.sleep(0.01)"
+# round trips; it says when its start is over.
+SLEEPER = "import time\nprint(flush=True)\nwhile True: time.sleep(0.01)"
 
 
 def idle_switch_rates(desk, seconds):
     """Context switches a second of the program and of a 10 ms sleeper,
     over the same seconds."""
-    desk.mousemove(900, 600)
-    sleeper = subprocess.Popen([sys.executable, "-c", SLEEPER], stdin=subprocess.DEVNULL)
+    desk.move_and_settle(900, 600, "the pointer away from the corner")
+    sleeper = subprocess.Popen([sys.executable, "-c", SLEEPER], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE)
     try:
-        time.sleep(1)
+        sleeper.stdout.readline()
         pids = (desk.proc.pid, sleeper.pid)
         before, start = [context_switches(pid) for pid in pids], time.monotonic()
         time.sleep(seconds)
@@ -52,8 +53,7 @@ def idle_switch_rates(desk, seconds):
 
 def warp_to_hot_spot(desk):
     """Seconds from a warp to the hot spot until the panel shows."""
-    desk.mousemove(900, 600)
-    time.sleep(1)
+    desk.move_and_settle(900, 600, "the pointer away from the corner")
     start = time.monotonic()
     desk.mousemove(0, 0)
     wait_until(desk.panel_shown, 5, "the panel to open")
@@ -92,8 +92,7 @@ class QuiescenceTest(DeskTest):
 
     def test_a_grab_that_confines_the_pointer_to_the_hot_spot_opens_the_panel(self):
         desk = self.desk(ini_text(ShowCount=500))
-        desk.mousemove(900, 600)
-        time.sleep(1)
+        desk.move_and_settle(900, 600, "the pointer away from the corner")
         helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "confine_pointer.py")
         grab = subprocess.Popen([sys.executable, helper, "0", "0", "5"], env=desk.env,
                                 stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
@@ -105,8 +104,7 @@ class QuiescenceTest(DeskTest):
 
     def test_mouse_motion_to_the_hot_spot_opens_after_show_count(self):
         desk = self.desk(ini_text(ShowCount=1000))
-        desk.mousemove(900, 600)
-        time.sleep(1)
+        desk.move_and_settle(900, 600, "the pointer away from the corner")
         start = time.monotonic()
         desk.mousemove_relative(-4000, -4000)  # stops at the corner
         self.assertEqual(desk.cursor(), (0, 0))

@@ -6,7 +6,6 @@ user nothing: the corner, the menu and hidden mode work throughout. The
 panel is in hidden mode, whose window title is the volume, so the volume is
 read there."""
 
-import ctypes
 import os
 import re
 import signal
@@ -17,6 +16,7 @@ import time
 import unittest
 
 from murel_e2e import PANEL_BACKGROUND, SESSION, DeskTest, ini_text, wait_until
+from xwindow import MapState
 
 
 def has_cards():
@@ -105,46 +105,6 @@ class RecoveryTest(DeskTest):
         self.assertIsNone(desk.proc.poll())
         self.assertEqual(self.title(desk), "-1")
         self.assertEqual(self.error_boxes(desk), [])
-
-
-class XWindowAttributes(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
-                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
-                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
-                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
-                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
-                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
-                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
-                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
-                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
-                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
-
-
-class MapState:
-    """A window's map state over an X connection of the test's own: read in
-    well under a millisecond, so that the panel's opening is timed to a few
-    milliseconds rather than to the cost of starting xwininfo."""
-    VIEWABLE = 2
-
-    def __init__(self, display):
-        self.x = ctypes.CDLL("libX11.so.6")
-        self.x.XOpenDisplay.restype = ctypes.c_void_p
-        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
-                                                ctypes.POINTER(XWindowAttributes)]
-        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.display = self.x.XOpenDisplay(display.encode())
-        if not self.display:
-            raise AssertionError("cannot open display %s" % display)
-
-    def viewable(self, window_id):
-        attributes = XWindowAttributes()
-        if not self.x.XGetWindowAttributes(self.display, window_id, ctypes.byref(attributes)):
-            return False
-        return attributes.map_state == self.VIEWABLE
-
-    def close(self):
-        self.x.XCloseDisplay(self.display)
 
 
 class SilentServer:
@@ -271,8 +231,11 @@ class HungServerTest(DeskTest):
                 self.fail("the panel did not open within 5 s")
             time.sleep(0.002)
         opened = time.monotonic() - start
+        mark = desk.log_mark()
         desk.mousemove(900, 600)
         wait_until(lambda: not self.map_state.viewable(panel.id), 5, "the panel to close")
+        # The touch is over once the tick has taken in the pointer away.
+        desk.wait_asleep(mark, (900, 600), "the pointer away from the corner")
         return opened
 
     def assertCornerOpens(self, desk, seconds):
@@ -281,7 +244,6 @@ class HungServerTest(DeskTest):
         times, end = [], time.monotonic() + seconds
         while time.monotonic() < end:
             times.append(self.touch_corner(desk))
-            time.sleep(0.3)
         shown = [round(t * 1000) for t in times]
         if os.environ.get("MUREL_E2E_VERBOSE"):
             print("the panel opened after %s ms" % shown)

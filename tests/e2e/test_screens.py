@@ -4,7 +4,6 @@ twice as large on the screen, and every device pixel of a logical column
 sets what that column sets at 1x."""
 
 import os
-import time
 
 from murel_e2e import DeskTest, ini_text, wait_until
 
@@ -34,8 +33,7 @@ class ScaledPanelTest(DeskTest):
         self.assertPanelAt(desk, (0, 0, 512, 156))
         # Open over the whole drawn area (HideCount 300), the meter included.
         for x, y in ((511, 0), (0, 155), (511, 155), (256, 80), (20, 120), (513, 157)):
-            desk.mousemove(x, y)
-            time.sleep(0.5)
+            desk.move_and_settle(x, y, "the pointer at (%d, %d)" % (x, y), anywhere=True)
             self.assertTrue(desk.panel_shown(), "closed with the cursor at (%d, %d)" % (x, y))
         # Both device pixels of a logical meter column set that column's value.
         meter_row = 2 * (36 + 16)
@@ -60,8 +58,7 @@ class ScaledPanelTest(DeskTest):
         desk = self.scaled_desk({"QT_SCALE_FACTOR": "2"}, AlwaysShow=1, Left=100, Top=100)
         desk.set_volume(100)  # the bar stands clear of the meter's first strokes
         self.assertPanelAt(desk, (200, 200, 512, 156))
-        desk.mousemove(900, 700)
-        time.sleep(0.3)
+        desk.move_and_settle(900, 700, "the pointer away from the panel", anywhere=True)
         image = desk.screenshot()
         # The meter's stroke at logical column 72 + 3, rows 36 + 8 to 36 + 23:
         # two device columns of pure blue between black ones.
@@ -88,8 +85,7 @@ class ScaledPanelTest(DeskTest):
         desk.mousemove(0, 0)
         self.assertPanelAt(desk, (0, 0, 384, 117))
         for x, y in ((383, 0), (0, 116), (383, 116)):
-            desk.mousemove(x, y)
-            time.sleep(0.5)
+            desk.move_and_settle(x, y, "the pointer at (%d, %d)" % (x, y), anywhere=True)
             self.assertTrue(desk.panel_shown(), "closed with the cursor at (%d, %d)" % (x, y))
         # Logical column 72 + 80 sets 50: device columns 228 and 229.
         desk.mousemove(229, 78)
@@ -118,8 +114,7 @@ class TwoMonitorTest(DeskTest):
                                                  WindowPos=window_pos)
                     # The other monitor's corners do nothing.
                     for x in (other, other + 1919):
-                        desk.mousemove(x, 0)
-                        time.sleep(0.4)
+                        desk.move_and_settle(x, 0, "the pointer at (%d, 0)" % x)
                         self.assertIsNone(desk.panel_shown(), "opened at (%d, 0)" % x)
                     desk.mousemove(hot_spot, 0)
                     self.assertPanelAt(desk, (panel_left, 0, 256, 78))
@@ -156,11 +151,14 @@ class TwoMonitorTest(DeskTest):
                     return w.parent if w.parent is not None else w
             return None
 
-        frame = wait_until(browser_frame, 5, "the folder browser")
-        # Stable once the window manager has framed it.
-        time.sleep(0.5)
-        frame = browser_frame()
-        centre = (frame.x + frame.width / 2, frame.y + frame.height / 2)
-        self.assertLessEqual(abs(centre[0] - (1920 + 960)), 1, "frame %r" % (frame,))
-        self.assertLessEqual(abs(centre[1] - 540), 1, "frame %r" % (frame,))
+        def centre(frame):
+            return (frame.x + frame.width / 2, frame.y + frame.height / 2)
+
+        def centred():
+            # The window manager frames and places it after it maps.
+            frame = browser_frame()
+            return frame is not None and abs(centre(frame)[0] - (1920 + 960)) <= 1 and \
+                abs(centre(frame)[1] - 540) <= 1
+        wait_until(centred, 5, lambda: "the folder browser centred on the second monitor; its "
+                   "frame is %r" % (browser_frame(),))
         desk.run("xdotool", "key", "Escape")

@@ -5,6 +5,7 @@ the volume it shows, so that is read there."""
 
 import re
 import subprocess
+import threading
 import time
 
 from murel_e2e import DeskTest, ini_text, wait_until
@@ -83,18 +84,23 @@ class SoundTest(DeskTest):
         self.wait_sink(desk, "third", 75, "the meter on the new output")
         self.assertEqual(self.sink_volume(desk, "murel_null"), 25)
 
-    def assertStays(self, desk, percent, what):
-        time.sleep(0.3)
+    def assertStaysAfter(self, desk, move, percent, what):
+        """After move(), once the program has taken it in and its tick has
+        fallen asleep, the volume is still percent."""
+        mark = desk.log_mark()
+        move()
+        desk.wait_asleep(mark, desk.cursor(), what)
         self.assertEqual(self.sink_volume(desk, "@DEFAULT_SINK@"), percent, what)
 
     def test_above_full_scale_raising_keeps_it_and_lowering_steps_from_it(self):
         desk = self.open_panel()
         desk.set_volume(150)
         self.wait_title(desk, "150", "a sink raised to 150 %")
+        # A step up keeps 150 %: the step down after it, taken in turn, gives
+        # 140 (from 100 it would give 90, from 160 150).
         desk.wheel(1)
-        self.assertStays(desk, 150, "a wheel step up from 150 %")
         desk.wheel(-1)
-        self.wait_sink(desk, "@DEFAULT_SINK@", 140, "a wheel step down from 150 %")
+        self.wait_sink(desk, "@DEFAULT_SINK@", 140, "a wheel step up, then down, from 150 %")
 
         # Hidden mode, away from the panel: Up, the first pixel and more
         # travel to the right (raising) keep 150; travel to the left lowers.
@@ -104,14 +110,18 @@ class SoundTest(DeskTest):
         desk.keydown("ctrl")
         self.addCleanup(desk.run, "xdotool", "keyup", "ctrl", check=False)
         wait_until(lambda: (w := desk.indicator()) and w.mapped, 5, "the indicator to show")
-        desk.mousemove_relative(1, 0)
-        self.assertStays(desk, 150, "the first pixel of travel to the right")
-        desk.mousemove_relative(40, 0)
-        self.assertStays(desk, 150, "travel to the right")
-        desk.keydown("Up")
-        time.sleep(0.1)
-        desk.keyup("Up")
-        self.assertStays(desk, 150, "Up")
+        self.assertStaysAfter(desk, lambda: desk.mousemove_relative(1, 0), 150,
+                              "the first pixel of travel to the right")
+        self.assertStaysAfter(desk, lambda: desk.mousemove_relative(40, 0), 150,
+                              "travel to the right")
+
+        def press_up():
+            # Held for some ticks: no tick sleeps while an arrow is down, so
+            # there is no line that tells when one has seen it.
+            desk.keydown("Up")
+            time.sleep(0.1)
+            desk.keyup("Up")
+        self.assertStaysAfter(desk, press_up, 150, "Up")
         desk.mousemove_relative(-141, 0)
         self.wait_sink(desk, "@DEFAULT_SINK@", 140, "travel 100 pixels to the left of the start")
         desk.keyup("ctrl")
@@ -156,13 +166,31 @@ class SoundTest(DeskTest):
         raw = desk.run("pactl", "get-sink-volume", "@DEFAULT_SINK@").splitlines()[0]
         events = subprocess.Popen(["pactl", "subscribe"], env=desk.env, stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, text=True)
+        seen = []
+        reader = threading.Thread(target=lambda: seen.extend(events.stdout), daemon=True)
+        reader.start()
+
+        def server_round_trip(what):
+            # A client of ours comes and goes: its event follows every event
+            # the server sent before, so what has not come by then was not
+            # sent. Again until one comes: the first may be before the
+            # subscription.
+            count = sum("on client #" in line for line in seen)
+
+            def came():
+                desk.run("pactl", "info")
+                return sum("on client #" in line for line in seen) > count
+            wait_until(came, 5, what)
         try:
-            time.sleep(0.3)
+            server_round_trip("pactl subscribe listening")
             desk.launch()
             self.assertPanelAt(desk, (LEFT, TOP, 256, 78))
-            time.sleep(1)
+            desk.wait_asleep(0, None, "the start over")
+            server_round_trip("the events of the start")
         finally:
             events.terminate()
-            seen = events.communicate(timeout=5)[0]
+            events.wait(5)
+            reader.join(5)
+        seen = "".join(seen)
         self.assertEqual(desk.run("pactl", "get-sink-volume", "@DEFAULT_SINK@").splitlines()[0], raw)
         self.assertNotIn("on sink #", seen)

@@ -116,6 +116,9 @@ class GnomeDesk(Desk):
 
     # --- input -----------------------------------------------------------
 
+    def pointer_place(self):
+        return None
+
     def mousemove(self, x, y):
         self.input("MoveTo", "(dd)", (float(x), float(y)))
 
@@ -248,6 +251,12 @@ class FakeMurel:
                 raise AssertionError("%s: the stand-in ended" % what)
             if predicate(message):
                 return message
+
+    def until(self, predicate, what, timeout=5):
+        """The messages before the first that predicate accepts, and that one."""
+        before = []
+        message = self.expect(lambda m: predicate(m) or before.append(m), what, timeout)
+        return before, message
 
     def signal(self, name, timeout=5):
         """The arguments of the next signal name."""

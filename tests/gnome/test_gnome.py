@@ -5,6 +5,7 @@ itself, where this build has its GNOME backend. The pointer and keys come
 from the tests' input extension, pixels from the shell's screenshots, the
 volume from the session's own sound server."""
 
+import itertools
 import os
 import shutil
 import signal
@@ -138,7 +139,10 @@ class ExtensionTest(GnomeTest):
         murel.call("SetHotSpot", "(bii)", True, 0, 0)
         self.desk.mousemove(0, 0)
         murel.signal("HotSpotEntered")
-        time.sleep(0.3)
+        # The answer to a call of the foreign one's own comes after any signal
+        # the shell sent it before.
+        with self.assertRaises(CallError):
+            foreign.call("GetPointer")
         self.assertEqual([m for m in list(foreign.lines.queue) if "signal" in m], [])
 
         # Malformed pictures and unknown surfaces are refused, not drawn.
@@ -220,7 +224,9 @@ class ExtensionTest(GnomeTest):
         self.desk.mousemove(520, 300)
         self.desk.keydown(KEY_CONTROL_L)
         self.addCleanup(self.desk.keyup, KEY_CONTROL_L)
-        time.sleep(0.1)
+        # The keyboard and the pointer are two devices: the move once the
+        # shell has Ctrl.
+        wait_until(lambda: murel.call("GetPointer")[2] & CONTROL, 5, "Ctrl held in the shell")
         self.desk.mousemove(540, 310)
         x, y, modifiers = murel.expect(lambda m: m.get("signal") == "Pointer" and
                                        m["args"][0] == 540, "the pointer with Ctrl")["args"]
@@ -232,18 +238,28 @@ class ExtensionTest(GnomeTest):
         x, y, modifiers = murel.signal("Pointer")
         self.assertEqual((x, y, modifiers & CONTROL), (560, 320, 0))
         self.desk.mousemove(580, 330)
-        time.sleep(0.3)
-        self.assertEqual([m for m in list(murel.lines.queue) if m.get("signal") == "Pointer"], [],
-                         "reported without Ctrl")
+        wait_until(lambda: murel.call("GetPointer")[:2] == [580, 330], 5, "the pointer at 580, 330")
+        # Ctrl and a move again: its report follows any the move without
+        # Ctrl caused.
+        self.desk.keydown(KEY_CONTROL_L)
+        wait_until(lambda: murel.call("GetPointer")[2] & CONTROL, 5, "Ctrl held again")
+        self.desk.mousemove(590, 335)
+        before, _ = murel.until(lambda m: m.get("signal") == "Pointer" and m["args"][0] == 590,
+                                "the pointer with Ctrl again")
+        self.assertEqual([m for m in before if m.get("signal") == "Pointer"
+                          and not m["args"][2] & CONTROL], [], "reported without Ctrl")
+        self.desk.keyup(KEY_CONTROL_L)
 
-        self.assertEqual(murel.call("GetPointer")[:2], [580, 330])
         murel.call("WatchPointer", "(uu)", 1, 0)
         self.desk.mousemove(600, 340)
         self.assertEqual(murel.signal("Pointer")[:2], [600, 340])
         murel.call("WatchPointer", "(uu)", 0, 0)
         self.desk.mousemove(620, 350)
-        time.sleep(0.3)
-        self.assertEqual([m for m in list(murel.lines.queue) if m.get("signal") == "Pointer"], [])
+        # A sensor at the next stop: its signal follows any the move caused.
+        murel.call("SetHotSpot", "(bii)", True, 640, 360)
+        self.desk.mousemove(640, 360)
+        before, _ = murel.until(lambda m: m.get("signal") == "HotSpotEntered", "the sensor entered")
+        self.assertEqual([m for m in before if m.get("signal") == "Pointer"], [])
 
     def test_owner_gone_takes_everything_and_a_new_owner_starts_afresh(self):
         first = self.fake()
@@ -259,12 +275,13 @@ class ExtensionTest(GnomeTest):
         second = self.fake()
         self.assertFalse(self.desk.shown("murel-surface-0"))
         self.desk.mousemove(700, 500)
-        time.sleep(0.2)
-        self.assertEqual([m for m in list(second.lines.queue) if "signal" in m], [],
-                         "the first owner's pointer watch went on")
+        # The sensor's signal follows any the move caused.
         second.call("SetHotSpot", "(bii)", True, 0, 0)
         self.desk.mousemove(0, 0)
-        second.signal("HotSpotEntered")
+        before, _ = second.until(lambda m: m.get("signal") == "HotSpotEntered",
+                                 "signal HotSpotEntered")
+        self.assertEqual([m for m in before if "signal" in m], [],
+                         "the first owner's pointer watch went on")
 
     def test_without_a_tray_host_the_top_bar_shows_murels_menu(self):
         murel = self.fake()
@@ -371,14 +388,14 @@ class MurelTest(GnomeTest):
         desk.set_mute(False)
         box = (0, 0) + PANEL
         blank = desk.screenshot(box)
-        self.murel()
+        proc = self.murel()
         desk.mousemove(0, 0)
         wait_until(lambda: self.panel_shown_at(blank, box), 5, "the panel over the top bar")
         self.check_meter_and_wheel(desk, 0, 0)
         desk.mousemove(*PANEL_CHECKBOX)
         wait_until(desk.muted, 5, "mute on hover")
-        desk.mousemove(*PANEL_BACKGROUND)
-        time.sleep(0.1)  # off the check box for longer than the panel's tick
+        # Off the check box until Murel's tick has seen it off.
+        desk.move_and_settle(*PANEL_BACKGROUND, "the pointer on the background", proc=proc)
         desk.mousemove(*PANEL_CHECKBOX)
         wait_until(lambda: not desk.muted(), 5, "mute off on the next hover")
         desk.mousemove(600, 400)
@@ -419,11 +436,17 @@ class MurelTest(GnomeTest):
         self.assertFalse(desk.shown("murel-surface-1"), "the indicator without Ctrl")
         desk.keydown(KEY_CONTROL_L)
         self.addCleanup(desk.keyup, KEY_CONTROL_L)
-        for step in range(1, 6):
-            desk.mousemove(start[0] + 10 * step, start[1])
-            time.sleep(0.05)
-        wait_until(lambda: desk.shown("murel-surface-1"), 5, "the indicator")
-        wait_until(lambda: desk.volume() > 50, 5,
+        # The shell reports the pointer only once it has Ctrl, from another
+        # device: travel on until each effect shows.
+        steps = itertools.count(1)
+
+        def travel(effect):
+            def moved():
+                desk.mousemove(start[0] + min(3 * next(steps), w // 2), start[1])
+                return effect()
+            return moved
+        wait_until(travel(lambda: desk.shown("murel-surface-1")), 5, "the indicator")
+        wait_until(travel(lambda: desk.volume() > 50), 5,
                    lambda: "the volume raised by travel (it is %d %%)" % desk.volume())
         desk.keyup(KEY_CONTROL_L)
         desk.mousemove(start[0], start[1] + 10)

@@ -4,7 +4,6 @@ program opens its own menu on a layer surface at the place they give; and
 an X11 build run through XWayland says why its corner cannot work."""
 
 import re
-import time
 
 from murel_e2e import wait_until
 from wayland_desk import WaylandTest, differs
@@ -90,7 +89,7 @@ class XWaylandTest(WaylandTest):
         desk = self.wayland_desk(launch=False, xwayland=True)
         proc = desk.launch(wait=False, env={"QT_QPA_PLATFORM": "xcb"})
         desk.wait_log(proc, "XWayland", "the warning about XWayland")
-        time.sleep(0.5)
+        desk.wait_asleep(0, None, "the start over", proc=proc)
         log = desk.log(proc)
         self.assertEqual(log.count("XWayland"), 1, log)
         self.assertIn("QT_QPA_PLATFORM=wayland", log)

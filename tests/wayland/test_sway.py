@@ -43,8 +43,7 @@ class SwayCornerTest(WaylandTest):
         desk.mousemove(*CHECKBOX)
         wait_until(lambda: not desk.muted(), 5, "mute off on the next hover")
 
-        desk.mousemove(PANEL[0] - 1, PANEL[1] - 1)
-        time.sleep(0.8)
+        desk.move_and_settle(PANEL[0] - 1, PANEL[1] - 1, "the pointer on the panel's last pixel")
         self.assertTrue(self.panel_at(desk, (0, 0) + PANEL), "closed with the cursor inside")
         start = time.monotonic()
         desk.mousemove(600, 400)
@@ -145,6 +144,17 @@ class SwayCornerTest(WaylandTest):
         self.assertEqual((ini["AlwaysShow"], ini["Left"], ini["Top"], ini["ShowCount"]),
                          ("1", "500", "300", "300"))
 
+    def screen_at_rest(self, desk):
+        """The screen once two screenshots in a row are the same."""
+        last = None
+
+        def held():
+            nonlocal last
+            image = desk.screenshot()
+            held, last = last is not None and image.data == last.data, image
+            return image if held else None
+        return wait_until(held, 5, "the screen at rest", interval=0.1)
+
     def test_top_bar_and_fullscreen_window_leave_the_corner_free(self):
         desk = self.wayland_desk(bar=True)
         client = subprocess.Popen(["weston-flower"], env=desk.env,
@@ -154,8 +164,7 @@ class SwayCornerTest(WaylandTest):
                        "the client window")
             desk.swaymsg("fullscreen", "enable")
             desk.mousemove(600, 400)
-            time.sleep(0.3)
-            desk.blank = desk.screenshot()
+            desk.blank = self.screen_at_rest(desk)
             desk.mousemove(0, 0)
             self.assertPanelShownAt(desk, (0, 0) + PANEL)
         finally:
@@ -183,6 +192,7 @@ class SwayHiddenModeTest(WaylandTest):
         function that plays kernel events (type, code, value) to it."""
         proc = desk.launch(args=["--replay-input", "-"], stdin=subprocess.PIPE)
         self.addCleanup(proc.stdin.close)
+        desk.wait_asleep(0, None, "the start over")
 
         def events(*lines):
             for event in lines:
@@ -190,11 +200,19 @@ class SwayHiddenModeTest(WaylandTest):
             proc.stdin.flush()
         return events
 
+    def settled(self, desk, events, *lines):
+        """Plays the events and waits until the program's tick has taken
+        them in and fallen asleep."""
+        mark = desk.log_mark()
+        events(*lines)
+        desk.wait_asleep(mark, None, "the events %s taken in" % (lines,))
+
     def test_replayed_devices_drive_hidden_mode_with_the_indicator_at_its_place(self):
         desk = self.wayland_desk(ini_text(HideMode=1), launch=False)
         desk.set_volume(50)
         desk.set_mute(False)
         events = self.replaying(desk)
+        # Travel without Ctrl wakes no tick, so no line tells it was read.
         events(X + (40,))
         time.sleep(0.3)
         self.assertFalse(self.panel_at(desk, self.INDICATOR), "shown without Ctrl")
@@ -203,8 +221,7 @@ class SwayHiddenModeTest(WaylandTest):
         wait_until(lambda: self.panel_at(desk, self.INDICATOR), 5, "the indicator at its place")
         events(X + (13,), X + (12,))
         self.wait_volume(desk, 52, "25 px to the right")
-        events(Y + (60,))
-        time.sleep(0.3)
+        self.settled(desk, events, Y + (60,))
         self.assertEqual(desk.volume(), 52, "moved on the other axis")
         # Held across ticks, as a finger does.
         events(M + (1,))
@@ -255,7 +272,7 @@ class SwayHiddenModeTest(WaylandTest):
         # hint to ask for what was asked for; the rest goes on.
         proc = desk.launch(args=["--read-input-devices"])
         desk.wait_log(proc, "Hidden mode", "why the devices cannot be read")
-        time.sleep(0.5)
+        desk.wait_asleep(0, None, "the start over", proc=proc)
         self.assertEqual(desk.log(proc).count("Hidden mode"), 1, desk.log(proc))
         self.assertNotIn("started with --read-input-devices", desk.log(proc))
         self.assertIsNone(proc.poll())
@@ -268,7 +285,7 @@ class SwayTrayTest(WaylandTest):
 
     def test_host_that_starts_late_gets_the_item_and_its_menu_exits(self):
         desk = self.wayland_desk(dbus=True)
-        time.sleep(0.5)
+        desk.wait_asleep(0, None, "the start over")
         host = subprocess.run([sys.executable, self.HOST, "--exit"], env=desk.env,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30)
         self.assertEqual(host.returncode, 0, host.stdout + host.stderr)

@@ -12,7 +12,8 @@ class WestonTest(WaylandTest):
         desk = self.wayland_desk(compositor="weston", launch=False)
         proc = desk.launch(wait=False)
         desk.wait_log(proc, "no layer shell", "the message about the missing layer shell")
-        time.sleep(1.0)
+        # The tick falls asleep for good: nothing is left to say.
+        desk.wait_asleep(0, None, "the start over", proc=proc)
         self.assertIsNone(proc.poll(), "the program ended")
         self.assertEqual(desk.log(proc).count("no layer shell"), 1, "said more than once")
 

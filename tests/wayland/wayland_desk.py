@@ -78,6 +78,9 @@ class WaylandDesk(Desk):
             self.pointer.wait(5)
             self.pointer = None
 
+    def pointer_place(self):
+        return None
+
     def mousemove(self, x, y):
         self._pointer("move %d %d" % (x, y))
 
