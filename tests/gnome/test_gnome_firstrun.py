@@ -118,7 +118,9 @@ class FirstRunTest(DeskTest):
         self.desk.click()
 
     def lines(self, proc, text):
-        return [line for line in self.desk.log(proc).splitlines() if text in line]
+        # The tick's debug line, which the desks turn on, is no message.
+        return [line for line in self.desk.log(proc).splitlines()
+                if text in line and "tick asleep, pointer at" not in line]
 
     def assertPanelAtTheCorner(self):
         self.desk.mousemove(300, 300)
@@ -133,7 +135,7 @@ class FirstRunTest(DeskTest):
         wait_until(lambda: self.desk.owner(SHELL_NAME), 10, "the extension enabled by the button")
         self.assertPanelAtTheCorner()
         self.assertIsNone(proc.poll(), "murel ended")
-        log = [line for line in self.desk.log(proc).splitlines() if line.startswith("murel.")]
+        log = self.lines(proc, "murel.")
         self.assertEqual(len(log), 2, "\n".join(log))
         self.assertIn("Murel's GNOME Shell extension is not running", log[0])
         self.assertIn("installed but not enabled", log[0])
@@ -216,10 +218,9 @@ class FirstRunTest(DeskTest):
                  "Shift, Alt and the pointer still work", "with no device to read")):
             proc = self.murel(args=args, HideMode=1, UseHotKey=1, UseHotKeyMute=1)
             self.desk.wait_for_murel(proc)
-            said = wait_until(lambda: [line for line in self.desk.log(proc).splitlines()
-                                       if line.startswith("murel.")], 5, "a word " + what)
+            said = wait_until(lambda: self.lines(proc, "murel."), 5, "a word " + what)
             time.sleep(0.5)
-            said = [line for line in self.desk.log(proc).splitlines() if line.startswith("murel.")]
+            said = self.lines(proc, "murel.")
             self.assertEqual(len(said), 1, what + ":\n" + "\n".join(said))
             self.assertIn(says, said[0], what)
             self.assertNotIn("stays off", said[0], what)
