@@ -13,6 +13,7 @@ set -euo pipefail
 RUN=(
   # build
   cmake ninja-build g++ pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxcb1-dev
+  libxcb-xinput-dev libxcb-record0-dev
   x11proto-dev
   # the English translation, compiled into the program (lrelease)
   qt6-l10n-tools
