@@ -13,10 +13,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -326,12 +330,20 @@ void RemoveStalePartials(const QString& Path) {
   const TFd Dir(
       ::open(QFile::encodeName(Info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (Dir.Fd < 0) return;
-  const QStringList Names =
-      QDir(Info.path())
-          .entryList({QString::fromLocal8Bit(Prefix) + QString(PartialRandom, u'?')},
-                     QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& Entry : Names) {
-    const QByteArray Name = QFile::encodeName(Entry);
+  // The names compared as they are: a name filter would compile a regular
+  // expression at every start.
+  std::vector<QByteArray> Names;
+  const int Copy = ::fcntl(Dir.Fd, F_DUPFD_CLOEXEC, 0);
+  const std::unique_ptr<DIR, int (*)(DIR*)> Listing(Copy >= 0 ? ::fdopendir(Copy) : nullptr,
+                                                    ::closedir);
+  if (!Listing && Copy >= 0) ::close(Copy);
+  while (const dirent* Entry = Listing ? ::readdir(Listing.get()) : nullptr) {
+    const size_t Length = std::strlen(Entry->d_name);
+    if (Length == size_t(Prefix.size()) + PartialRandom &&
+        std::memcmp(Entry->d_name, Prefix.constData(), size_t(Prefix.size())) == 0)
+      Names.emplace_back(Entry->d_name);
+  }
+  for (const QByteArray& Name : Names) {
     const TFd File(::openat(Dir.Fd, Name.constData(),
                             O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     struct stat Open {
