@@ -43,6 +43,8 @@ TEST=(
   ccache
   # XTest, which bench/panel/meter-latency.py moves the pointer with
   libxtst6
+  # ss, which tells the X connections of a program
+  iproute2
   # fuzzing: Debian's default clang and the sanitizer and libFuzzer runtime
   # of that same version (clang only recommends it)
   clang libclang-rt-dev
