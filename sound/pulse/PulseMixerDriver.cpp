@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace {
 // A write of ours unanswered for this long means a server that has stopped
@@ -62,6 +63,7 @@ TPulseMixerDriver::~TPulseMixerDriver() {
   if (!FLoop) return;
   {
     TLock Lock(FLoop);
+    const std::lock_guard State(FState);
     Disconnect();
   }
   pa_threaded_mainloop_stop(FLoop);
@@ -167,7 +169,7 @@ TPulsePair TPulseMixerDriver::Pair() const {
 
 std::string TPulseMixerDriver::SinkName() {
   if (!FLoop) return {};
-  TLock Lock(FLoop);
+  const std::lock_guard State(FState);
   return FHasSink ? FSink.Name : std::string();
 }
 
@@ -175,6 +177,7 @@ std::string TPulseMixerDriver::SinkName() {
 
 void TPulseMixerDriver::ContextState(pa_context* Context, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
+  const std::lock_guard State(D->FState);
   switch (pa_context_get_state(Context)) {
     case PA_CONTEXT_READY:
       Drop(pa_context_subscribe(Context,
@@ -210,6 +213,7 @@ void TPulseMixerDriver::Fail() {
 // connection is answered once the server runs again.
 void TPulseMixerDriver::NoAnswer(pa_mainloop_api*, pa_time_event*, const timeval*, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
+  const std::lock_guard State(D->FState);
   qCWarning(lcMixer) << "the sound server does not answer";
   D->Fail();
   D->Disconnect();
@@ -217,6 +221,7 @@ void TPulseMixerDriver::NoAnswer(pa_mainloop_api*, pa_time_event*, const timeval
 
 void TPulseMixerDriver::Event(pa_context*, int Type, uint32_t Index, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
+  const std::lock_guard State(D->FState);
   const int Facility = Type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
   const int Kind = Type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
   if (Facility == PA_SUBSCRIPTION_EVENT_SERVER) return D->RequestServerInfo();
@@ -232,6 +237,7 @@ void TPulseMixerDriver::Event(pa_context*, int Type, uint32_t Index, void* Self)
 
 void TPulseMixerDriver::ServerInfo(pa_context* Context, const pa_server_info* Info, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
+  const std::lock_guard State(D->FState);
   if (!Info) return;
   const std::string Name = Info->default_sink_name ? Info->default_sink_name : "";
   if (Name == D->FDefaultName && D->FHasSink) return;
@@ -242,6 +248,7 @@ void TPulseMixerDriver::ServerInfo(pa_context* Context, const pa_server_info* In
 
 void TPulseMixerDriver::SinkInfo(pa_context*, const pa_sink_info* Info, int Eol, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
+  const std::lock_guard State(D->FState);
   if (Eol < 0) {
     // The default output named by the server does not exist (yet).
     if (!D->FHasSink) D->LoseDefault();
@@ -314,6 +321,7 @@ void TPulseMixerDriver::LoseDefault() {
 
 void TPulseMixerDriver::WriteDone(pa_context* Context, int Success, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
+  const std::lock_guard State(D->FState);
   if (!Success)
     qCWarning(lcMixer) << "the sound server refused a change:"
                        << pa_strerror(pa_context_errno(Context));
@@ -328,19 +336,20 @@ void TPulseMixerDriver::WriteDone(pa_context* Context, int Success, void* Self) 
 uint32_t TPulseMixerDriver::GetNumDevs() {
   if (!FLoop) return 0;
   TLock Lock(FLoop);
+  const std::lock_guard State(FState);
   Connect();
   return Usable() ? 1 : 0;
 }
 
 void TPulseMixerDriver::WatchDevices(TMixerWindow* Window) {
   if (!FLoop) return;
-  TLock Lock(FLoop);
+  const std::lock_guard State(FState);
   FWatch = Window;
 }
 
 TMMResult TPulseMixerDriver::GetDevCaps(uint32_t DeviceID, TMixerCaps& Caps) {
   if (!FLoop) return MMSYSERR_NODRIVER;
-  TLock Lock(FLoop);
+  const std::lock_guard State(FState);
   if (DeviceID != 0 || !Usable()) return MMSYSERR_BADDEVICEID;
   SetMixerField(Caps.szPname, FSink.Description);
   Caps.cDestinations = 1;
@@ -349,7 +358,7 @@ TMMResult TPulseMixerDriver::GetDevCaps(uint32_t DeviceID, TMixerCaps& Caps) {
 
 TMMResult TPulseMixerDriver::Open(HMIXER& Handle, uint32_t DeviceID, TMixerWindow* Window) {
   if (!FLoop) return MMSYSERR_NODRIVER;
-  TLock Lock(FLoop);
+  const std::lock_guard State(FState);
   if (DeviceID != 0) return MMSYSERR_BADDEVICEID;
   if (!Usable()) return MMSYSERR_NODRIVER;
   Handle = FNextHandle++;
@@ -359,13 +368,13 @@ TMMResult TPulseMixerDriver::Open(HMIXER& Handle, uint32_t DeviceID, TMixerWindo
 
 TMMResult TPulseMixerDriver::Close(HMIXER Handle) {
   if (!FLoop) return MMSYSERR_INVALHANDLE;
-  TLock Lock(FLoop);
+  const std::lock_guard State(FState);
   return FWindows.erase(Handle) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
 }
 
 TMMResult TPulseMixerDriver::GetLineInfo(HMIXER Handle, TMixerLine& Line, uint32_t Flags) {
   if (!FLoop) return MMSYSERR_INVALHANDLE;
-  TLock Lock(FLoop);
+  const std::lock_guard State(FState);
   if (!FWindows.count(Handle)) return MMSYSERR_INVALHANDLE;
   if (Flags == MIXER_GETLINEINFOF_SOURCE) return MIXERR_INVALLINE;
   if (Flags != MIXER_GETLINEINFOF_DESTINATION) return MMSYSERR_INVALFLAG;
@@ -384,7 +393,7 @@ TMMResult TPulseMixerDriver::GetLineInfo(HMIXER Handle, TMixerLine& Line, uint32
 TMMResult TPulseMixerDriver::GetLineControls(HMIXER Handle, uint32_t LineID,
                                              TMixerControl* Controls, uint32_t Count) {
   if (!FLoop) return MMSYSERR_INVALHANDLE;
-  TLock Lock(FLoop);
+  const std::lock_guard State(FState);
   if (!FWindows.count(Handle)) return MMSYSERR_INVALHANDLE;
   if (LineID != 0) return MIXERR_INVALLINE;
   if (Count != 2 || !Controls) return MMSYSERR_INVALPARAM;
@@ -420,7 +429,7 @@ TMMResult TPulseMixerDriver::CheckRequest(HMIXER Handle, const TMixerControlDeta
 TMMResult TPulseMixerDriver::GetControlDetails(HMIXER Handle, TMixerControlDetails& Details,
                                                uint32_t Flags) {
   if (!FLoop) return MMSYSERR_INVALHANDLE;
-  TLock Lock(FLoop);
+  const std::lock_guard State(FState);
   if (Flags == MIXER_GETCONTROLDETAILSF_LISTTEXT)
     return MMSYSERR_INVALPARAM;  // no list controls here
   if (Flags != MIXER_GETCONTROLDETAILSF_VALUE) return MMSYSERR_INVALFLAG;
@@ -444,6 +453,7 @@ TMMResult TPulseMixerDriver::GetControlDetails(HMIXER Handle, TMixerControlDetai
 TMMResult TPulseMixerDriver::SetControlDetails(HMIXER Handle, const TMixerControlDetails& Details) {
   if (!FLoop) return MMSYSERR_INVALHANDLE;
   TLock Lock(FLoop);
+  const std::lock_guard State(FState);
   uint32_t Control;
   if (const TMMResult R = CheckRequest(Handle, Details, Control)) return R;
   const auto* In = static_cast<const uint32_t*>(Details.paDetails);

@@ -9,14 +9,17 @@
 // the next scan connects again.
 //
 // libpulse runs its own event thread. Its callbacks only update the cached
-// sink under the loop's lock and post messages; every value read is served
-// from that cache, every write is sent without waiting for the reply, and
-// a connection is only started by the caller: its outcome arrives as
-// MM_MIXM_DEVICE_FOUND. Nothing on the caller's thread waits for the server.
+// sink and post messages; every value read is served from that cache, every
+// write is sent without waiting for the reply, and a connection is only
+// started by the caller: its outcome arrives as MM_MIXM_DEVICE_FOUND.
+// Nothing on the caller's thread waits for the server. The cache has a lock
+// of its own, held only while it changes: a read after a message never
+// waits for the rest of the loop's turn, which holds the loop's lock.
 #include "mixer/MixerDriver.h"
 #include "sound/pulse/PulseVolume.h"
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,9 @@ class TPulseMixerDriver : public TMixerDriver {
   bool ResendIfStale(const pa_sink_info& Info);
 
   pa_threaded_mainloop* FLoop = nullptr;
+  // Guards every member below; taken after the loop's lock where both are.
+  // Recursive: libpulse calls the state callback from inside a connect.
+  std::recursive_mutex FState;
   pa_context* FContext = nullptr;
   bool FReady = false;   // connected and subscribed
   bool FFailed = false;  // the connection ended
