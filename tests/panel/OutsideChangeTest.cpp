@@ -9,6 +9,15 @@ namespace {
 
 class OutsideChange : public PanelFixture {
  protected:
+  // The panel always shown at 40 %, the tick asleep with the pointer away.
+  void Asleep() {
+    Driver.AddUsualDevice(ValueOf(40), ValueOf(40));
+    WriteIni("AlwaysShow=1");
+    Create();
+    Desk.SetCursor(800, 500);
+    Tick(3);
+    ASSERT_TRUE(Panel->Asleep());
+  }
   void SetVolumeOutside(int Percent) {
     Driver.OutsideChange(Driver.Devices[0], Driver.Devices[0].Volume(),
                          {ValueOf(Percent), ValueOf(Percent)});
@@ -17,12 +26,7 @@ class OutsideChange : public PanelFixture {
 };
 
 TEST_F(OutsideChange, IsShownAndTheTickSleepsOnWithoutAnotherInterval) {
-  Driver.AddUsualDevice(ValueOf(40), ValueOf(40));
-  WriteIni("AlwaysShow=1");
-  Create();
-  Desk.SetCursor(800, 500);
-  Tick(3);
-  ASSERT_TRUE(Panel->Asleep());
+  Asleep();
   for (int Percent : {80, 20}) {
     SetVolumeOutside(Percent);
     EXPECT_EQ(Panel->Label_VolVal->text(), QString::number(Percent));
@@ -37,12 +41,7 @@ TEST_F(OutsideChange, IsShownAndTheTickSleepsOnWithoutAnotherInterval) {
 // undoes the change at once.
 TEST_F(OutsideChange, WithoutAWatchOnWarpsThePointerIsAskedAfresh) {
   Desk.WarpsAvailable = false;
-  Driver.AddUsualDevice(ValueOf(40), ValueOf(40));
-  WriteIni("AlwaysShow=1");
-  Create();
-  Desk.SetCursor(800, 500);
-  Tick(3);
-  ASSERT_TRUE(Panel->Asleep());
+  Asleep();
   Desk.Warp(QPoint(152, 50));
   SetVolumeOutside(80);
   EXPECT_EQ(Panel->Mixer1->GetMasterVolume(), 50);
