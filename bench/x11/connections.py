@@ -111,7 +111,8 @@ def main():
         print("| %s | %d | %.0f | %.1f | %.1f | %.0f | %.0f |" % (
             name, med[0], med[0] * per_connection / 1024, med[1] / 1024, med[2] / 1024, med[3],
             med[4]))
-        print("|  rounds: Private_Dirty %s |" % " ".join(str(r[3]) for r in rows))
+    print("Private_Dirty of each round, KiB: " + ", ".join(
+        "%s %s" % (name, " ".join(str(r[3]) for r in results[name])) for name, _ in programs))
 
 
 if __name__ == "__main__":
