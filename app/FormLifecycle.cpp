@@ -40,11 +40,12 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
   Mixer1->OnControlChange = [this](TMixer* Sender, TMixerDev* Dev, TMixerItem* Item,
                                    TMixerCtrl* Ctrl) {
     const bool WasAsleep = Asleep();
-    Wake();
     RunHandler([&] { Mixer1ControlChange(Sender, Dev, Item, Ctrl); });
+    if (!WasAsleep) return;
     // The poll would have ticked within this interval already: a resting
     // cursor on the meter undoes an outside change at once.
-    if (WasAsleep) RunHandler([this] { Timer1Timer(); });
+    WakeForChange();
+    RunHandler([this] { Timer1Timer(); });
   };
   Mixer1->OnLineChange = [this](TMixer*, TMixerDev*, TMixerItem*) { Wake(); };
   FRecovery = std::make_unique<TRecovery>(

@@ -46,6 +46,12 @@ class TQuiescence {
   void Sleep() { FAsleep = true; }
   // Leaves sleep; false when awake already.
   bool Wake();
+  // Leaves sleep for a change that was not the tick's: the next tick is
+  // compared with the last one's input and with Output, as it is now.
+  void Resume(const TTickOutput& Output) {
+    FAsleep = false;
+    LastOutput = Output;
+  }
   // The tick count of the last tick that sleep skipped, a whole number of
   // intervals after the last that ran; none when no tick was skipped.
   std::optional<uint32_t> LastSkippedTick(uint32_t Now, uint32_t Interval) const;

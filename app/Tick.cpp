@@ -81,14 +81,29 @@ void TForm_murelMain::AfterTick() {
   Timer_Wake->SetEnabled(!Warps);
 }
 
-void TForm_murelMain::Wake() {
-  if (FClosed || !Quiet.Wake()) return;
+void TForm_murelMain::Resume() {
   Timer_Wake->SetEnabled(false);
   // The ticks skipped would have refreshed the corner's tick counts.
   const auto Interval = static_cast<uint32_t>(Timer1->Interval());
   if (const auto At = Quiet.LastSkippedTick(Platform().GetTickCount(), Interval))
     FDock->CatchUp(*At);
   Timer1->SetEnabled(true);
+}
+
+// What the change showed is no work of the tick's, and the pointer is where
+// the last tick found it: whatever moves it wakes the tick (unless a warp
+// cannot be heard of). So the desktop is not asked, and the tick sleeps again
+// at once unless it changes something itself.
+void TForm_murelMain::WakeForChange() {
+  if (FClosed || !Asleep()) return;
+  Quiet.Resume(ReadTickOutput());
+  if (Warps) Platform().AssumePointer(Quiet.LastInput().Pointer);
+  Resume();
+}
+
+void TForm_murelMain::Wake() {
+  if (FClosed || !Quiet.Wake()) return;
+  Resume();
   // The pointer that woke the tick may rest on the meter: the volume follows
   // it now rather than an interval later. Only the meter, which reads a
   // position, not a motion: hidden mode and the corner keep their cadence.

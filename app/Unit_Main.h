@@ -152,6 +152,9 @@ class TForm_murelMain : public TForm {
   // of Timer_Wake finds them instead.
   TTimer* Timer_Wake = nullptr;
   void Wake();
+  // Another program changed the mixer while the tick slept: the tick runs
+  // once at once, and sleeps again if it changes nothing.
+  void WakeForChange();
   // A while after the panel, the menu or the dialog closed, the pages of
   // code, fonts and caches their text brought in are given back: the program
   // returns to the pages it held once started (IdlePages). Reopened
@@ -214,6 +217,8 @@ class TForm_murelMain : public TForm {
   void WriteConfiguration(bool ReportInBox);
   bool Starting = false;
   void AfterTick();
+  // The tick runs again after sleeping.
+  void Resume();
   TTickInput ReadTickInput() const;
   TTickOutput ReadTickOutput() const;
   void DeviceFailed() { FRecovery->DeviceFailed(); }

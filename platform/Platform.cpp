@@ -25,6 +25,13 @@ const TPointerState& TPlatform::Pointer() {
   return PointerSnapshot;
 }
 
+void TPlatform::AssumePointer(const TPointerState& State) {
+  if (!SnapshotStale() && HavePointer) return;
+  HaveKeys = false;
+  PointerSnapshot = State;
+  HavePointer = true;
+}
+
 bool TPlatform::IsKeyDown(int VirtualKey) {
   switch (VirtualKey) {
     case VK_CONTROL:

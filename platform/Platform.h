@@ -81,6 +81,9 @@ class TPlatform {
     Invalidate();
     return IsLeftButtonDown();
   }
+  // The pointer is known to be State still (nothing that moves it has come
+  // since it was read): the snapshot, unless a fresh one is held.
+  void AssumePointer(const TPointerState& State);
   // Milliseconds of a monotonic clock; wraps after 2^32 like the original.
   virtual uint32_t GetTickCount() = 0;
   // The primary screen; x + width is the first column outside.

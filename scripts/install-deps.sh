@@ -13,6 +13,7 @@ set -euo pipefail
 RUN=(
   # build
   cmake ninja-build g++ pkg-config qt6-base-dev libasound2-dev libpulse-dev libx11-dev libxcb1-dev
+  libxcb-xinput-dev libxcb-record0-dev
   x11proto-dev
   # the English translation, compiled into the program (lrelease)
   qt6-l10n-tools
@@ -42,6 +43,8 @@ TEST=(
   ccache
   # XTest, which bench/panel/meter-latency.py moves the pointer with
   libxtst6
+  # ss, which tells the X connections of a program
+  iproute2
   # fuzzing: Debian's default clang and the sanitizer and libFuzzer runtime
   # of that same version (clang only recommends it)
   clang libclang-rt-dev

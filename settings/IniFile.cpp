@@ -23,6 +23,9 @@
 #include <unistd.h>
 #include <utility>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 constexpr qsizetype MaxStringLength = 2047;
@@ -454,14 +457,19 @@ void RemoveStalePartials(const QString& Path) {
   TFd Dir(OpenFolder(Info.path(), false, Why));
   if (Dir.Fd < 0) return;
   const QByteArray Prefix = PartialPrefix(EncodeFileName(Info.fileName()));
-  QList<QByteArray> Names;
-  // The listing reads the folder that was opened, whatever its name leads to now.
-  if (DIR* List = ::fdopendir(::dup(Dir.Fd))) {
-    while (const dirent* Entry = ::readdir(List)) {
-      const QByteArray Name(Entry->d_name);
-      if (Name.size() == Prefix.size() + PartialRandom && Name.startsWith(Prefix)) Names << Name;
-    }
-    ::closedir(List);
+  // The names compared as they are (a name filter would compile a regular
+  // expression at every start), in the folder that was opened, whatever its
+  // name leads to now.
+  std::vector<QByteArray> Names;
+  const int Copy = ::fcntl(Dir.Fd, F_DUPFD_CLOEXEC, 0);
+  const std::unique_ptr<DIR, int (*)(DIR*)> Listing(Copy >= 0 ? ::fdopendir(Copy) : nullptr,
+                                                    ::closedir);
+  if (!Listing && Copy >= 0) ::close(Copy);
+  while (const dirent* Entry = Listing ? ::readdir(Listing.get()) : nullptr) {
+    const size_t Length = std::strlen(Entry->d_name);
+    if (Length == size_t(Prefix.size()) + PartialRandom &&
+        std::memcmp(Entry->d_name, Prefix.constData(), size_t(Prefix.size())) == 0)
+      Names.emplace_back(Entry->d_name);
   }
   for (const QByteArray& Name : Names) {
     const TFd File(::openat(Dir.Fd, Name.constData(),

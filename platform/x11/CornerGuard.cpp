@@ -1,9 +1,8 @@
 #include "platform/x11/CornerGuard.h"
 
 #include "platform/ScreenScale.h"
-#include "platform/x11/XcbExtension.h"
+#include "platform/x11/X11Connection.h"
 
-#include <QSocketNotifier>
 #include <QTimer>
 #include <xcb/xcb.h>
 
@@ -11,13 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
-
-template <typename T>
-using TReply = std::unique_ptr<T, void (*)(void*)>;
-
-xcb_connection_t* Xcb(void* Connection) { return static_cast<xcb_connection_t*>(Connection); }
 
 // The device pixels that make up the logical pixel P: more than one where
 // Qt scales the screen.
@@ -34,35 +29,57 @@ QRect DevicePixels(QPoint P) {
 
 }  // namespace
 
-std::unique_ptr<TCornerGuard> TCornerGuard::Create() {
-  const std::optional<TXcbConnection> Own = ConnectToDisplay();
-  if (!Own) return nullptr;
-  return std::unique_ptr<TCornerGuard>(new TCornerGuard(Own->Connection, Own->Root));
-}
-
-TCornerGuard::TCornerGuard(void* Conn, uint32_t Root) : Connection(Conn), Root(Root) {
-  xcb_connection_t* C = Xcb(Connection);
+TCornerGuard::TCornerGuard(TX11Connection& Connection) : Connection(Connection) {
+  xcb_connection_t* C = Connection.Get();
   // Windows mapped, unmapped and restacked anywhere on the screen.
   const uint32_t Mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-  xcb_change_window_attributes(C, Root, XCB_CW_EVENT_MASK, &Mask);
+  xcb_change_window_attributes(C, Connection.Root(), XCB_CW_EVENT_MASK, &Mask);
   Window = xcb_generate_id(C);
   // Override-redirect: no window manager frames, moves or stacks it. No
   // events selected: a click on it reaches nobody, as on the window below.
   const uint32_t Override = 1;
-  xcb_create_window(C, XCB_COPY_FROM_PARENT, Window, Root, 0, 0, 1, 1, 0,
+  xcb_create_window(C, XCB_COPY_FROM_PARENT, Window, Connection.Root(), 0, 0, 1, 1, 0,
                     XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
                     &Override);
   static const char Name[] = "murel corner";
   xcb_change_property(C, XCB_PROP_MODE_REPLACE, Window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                       sizeof Name - 1, Name);
   xcb_flush(C);
-  Notifier = new QSocketNotifier(xcb_get_file_descriptor(C), QSocketNotifier::Read, this);
-  connect(Notifier, &QSocketNotifier::activated, this, &TCornerGuard::Drain);
+  Listener = Connection.Listen(
+      [this](const xcb_generic_event_t& Event) {
+        switch (Event.response_type & 0x7F) {
+          case XCB_CONFIGURE_NOTIFY: {
+            // The window manager raises its edge windows whenever it restacks.
+            const auto& E = reinterpret_cast<const xcb_configure_notify_event_t&>(Event);
+            if (std::find(Covering.begin(), Covering.end(), E.window) != Covering.end())
+              Raised = true;
+            break;
+          }
+          case XCB_MAP_NOTIFY:
+          case XCB_UNMAP_NOTIFY:
+          case XCB_DESTROY_NOTIFY:
+            Changed = true;
+            break;
+          default:
+            break;
+        }
+      },
+      [this] {
+        if (std::exchange(Changed, false))
+          QueueRescan();
+        else if (std::exchange(Raised, false) && Mapped)
+          Raise();
+        Raised = false;
+      });
 }
 
 TCornerGuard::~TCornerGuard() {
-  delete Notifier;
-  xcb_disconnect(Xcb(Connection));
+  Connection.Unlisten(Listener);
+  xcb_connection_t* C = Connection.Get();
+  const uint32_t None = 0;
+  xcb_change_window_attributes(C, Connection.Root(), XCB_CW_EVENT_MASK, &None);
+  xcb_destroy_window(C, Window);
+  xcb_flush(C);
 }
 
 void TCornerGuard::SetHotSpot(std::optional<QPoint> Logical) {
@@ -74,7 +91,7 @@ void TCornerGuard::SetHotSpot(std::optional<QPoint> Logical) {
     const uint32_t Values[] = {static_cast<uint32_t>(Spot->x()), static_cast<uint32_t>(Spot->y()),
                                static_cast<uint32_t>(Spot->width()),
                                static_cast<uint32_t>(Spot->height())};
-    xcb_configure_window(Xcb(Connection), Window,
+    xcb_configure_window(Connection.Get(), Window,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
                          Values);
@@ -93,11 +110,10 @@ void TCornerGuard::QueueRescan() {
 }
 
 void TCornerGuard::Rescan() {
-  xcb_connection_t* C = Xcb(Connection);
+  xcb_connection_t* C = Connection.Get();
   Covering.clear();
   if (Spot) {
-    TReply<xcb_query_tree_reply_t> Tree(xcb_query_tree_reply(C, xcb_query_tree(C, Root), nullptr),
-                                        free);
+    const auto Tree = Connection.Ask(xcb_query_tree_reply, xcb_query_tree(C, Connection.Root()));
     if (Tree) {
       const xcb_window_t* Children = xcb_query_tree_children(Tree.get());
       const int Count = xcb_query_tree_children_length(Tree.get());
@@ -109,9 +125,8 @@ void TCornerGuard::Rescan() {
         Geometries.push_back(xcb_get_geometry(C, Children[I]));
       }
       for (int I = 0; I < Count; ++I) {
-        TReply<xcb_get_window_attributes_reply_t> A(
-            xcb_get_window_attributes_reply(C, Attributes[I], nullptr), free);
-        TReply<xcb_get_geometry_reply_t> G(xcb_get_geometry_reply(C, Geometries[I], nullptr), free);
+        const auto A = Connection.Ask(xcb_get_window_attributes_reply, Attributes[I]);
+        const auto G = Connection.Ask(xcb_get_geometry_reply, Geometries[I]);
         if (Children[I] == Window || !A || !G) continue;
         if (A->_class != XCB_WINDOW_CLASS_INPUT_ONLY || A->map_state != XCB_MAP_STATE_VIEWABLE)
           continue;
@@ -133,38 +148,6 @@ void TCornerGuard::Rescan() {
 
 void TCornerGuard::Raise() {
   const uint32_t Above = XCB_STACK_MODE_ABOVE;
-  xcb_configure_window(Xcb(Connection), Window, XCB_CONFIG_WINDOW_STACK_MODE, &Above);
-  xcb_flush(Xcb(Connection));
-}
-
-void TCornerGuard::Drain() {
-  xcb_connection_t* C = Xcb(Connection);
-  bool Raised = false;
-  bool Changed = false;
-  while (xcb_generic_event_t* Event = xcb_poll_for_event(C)) {
-    switch (Event->response_type & 0x7F) {
-      case XCB_CONFIGURE_NOTIFY: {
-        // The window manager raises its edge windows whenever it restacks.
-        const auto* E = reinterpret_cast<xcb_configure_notify_event_t*>(Event);
-        if (std::find(Covering.begin(), Covering.end(), E->window) != Covering.end()) Raised = true;
-        break;
-      }
-      case XCB_MAP_NOTIFY:
-      case XCB_UNMAP_NOTIFY:
-      case XCB_DESTROY_NOTIFY:
-        Changed = true;
-        break;
-      default:
-        break;
-    }
-    free(Event);
-  }
-  if (xcb_connection_has_error(C)) {
-    Notifier->setEnabled(false);
-    return;
-  }
-  if (Changed)
-    QueueRescan();
-  else if (Raised && Mapped)
-    Raise();
+  xcb_configure_window(Connection.Get(), Window, XCB_CONFIG_WINDOW_STACK_MODE, &Above);
+  xcb_flush(Connection.Get());
 }

@@ -15,12 +15,12 @@
 #include <optional>
 #include <vector>
 
-class QSocketNotifier;
+class TX11Connection;
 
+// Over the backend's connection, which must outlive the guard.
 class TCornerGuard : public QObject {
  public:
-  // Null when there is no X display.
-  static std::unique_ptr<TCornerGuard> Create();
+  explicit TCornerGuard(TX11Connection& Connection);
   ~TCornerGuard() override;
   TCornerGuard(const TCornerGuard&) = delete;
   TCornerGuard& operator=(const TCornerGuard&) = delete;
@@ -31,14 +31,11 @@ class TCornerGuard : public QObject {
   bool Holding() const { return Mapped; }
 
  private:
-  explicit TCornerGuard(void* Connection, uint32_t Root);
-  void Drain();
   void Rescan();
   void Raise();
   void QueueRescan();
 
-  void* Connection;  // xcb_connection_t*
-  uint32_t Root;
+  TX11Connection& Connection;
   uint32_t Window = 0;
   bool Mapped = false;
   // The device pixels of the hot spot.
@@ -46,5 +43,8 @@ class TCornerGuard : public QObject {
   // The other clients' input-only windows that cover it.
   std::vector<uint32_t> Covering;
   bool RescanQueued = false;
-  QSocketNotifier* Notifier = nullptr;
+  // What the events read together asked for.
+  bool Raised = false;
+  bool Changed = false;
+  int Listener = 0;
 };

@@ -5,7 +5,7 @@
 #include "platform/x11/CornerGuard.h"
 #include "platform/x11/RawInputWatch.h"
 #include "platform/x11/WarpWatch.h"
-#include "platform/x11/XcbExtension.h"
+#include "platform/x11/X11Connection.h"
 #include "support/Log.h"
 
 #include <QGuiApplication>
@@ -58,27 +58,11 @@ std::vector<int> KeycodesOf(::Display* Dpy, const std::vector<KeySym>& Syms) {
   return Codes;
 }
 
-// A keyboard mapping changed (setxkbmap, a new keyboard): the server tells
-// every client, ours included, without being asked; nothing else arrives
-// there, and each query's reply has read in what came before it.
-bool KeyboardMappingChanged(xcb_connection_t* Conn) {
-  bool Changed = false;
-  while (xcb_generic_event_t* Event = xcb_poll_for_queued_event(Conn)) {
-    if ((Event->response_type & 0x7F) == XCB_MAPPING_NOTIFY)
-      Changed = Changed || reinterpret_cast<xcb_mapping_notify_event_t*>(Event)->request !=
-                               XCB_MAPPING_POINTER;
-    free(Event);
-  }
-  return Changed;
-}
-
 }  // namespace
 
-std::optional<TX11Platform::TConnection> TX11Platform::Connect() {
-  if (!X11Display()) return std::nullopt;
-  const std::optional<TXcbConnection> Own = ConnectToDisplay();
-  if (!Own) return std::nullopt;
-  return TConnection{Own->Connection, Own->Root};
+std::unique_ptr<TX11Connection> TX11Platform::Connect() {
+  if (!X11Display()) return nullptr;
+  return TX11Connection::Open();
 }
 
 std::unique_ptr<TX11Platform> TX11Platform::Create() {
@@ -99,11 +83,14 @@ std::unique_ptr<TX11Platform> TX11Platform::Create() {
            "work here. " +
                Remedy;
   }
-  const std::optional<TConnection> Own = Connect();
-  return Own ? std::unique_ptr<TX11Platform>(new TX11Platform(*Own)) : nullptr;
+  std::unique_ptr<TX11Connection> Own = Connect();
+  return Own ? std::unique_ptr<TX11Platform>(new TX11Platform(std::move(Own))) : nullptr;
 }
 
-TX11Platform::TX11Platform(TConnection Own) : Own(Own) { ResolveKeycodes(); }
+TX11Platform::TX11Platform(std::unique_ptr<TX11Connection> Connection)
+    : Own(std::move(Connection)) {
+  ResolveKeycodes();
+}
 
 void TX11Platform::ResolveKeycodes() {
   if (::Display* Dpy = X11Display())
@@ -111,19 +98,20 @@ void TX11Platform::ResolveKeycodes() {
       Keycodes[Key] = KeycodesOf(Dpy, KeysymsOf(Key));
 }
 
-TX11Platform::~TX11Platform() { xcb_disconnect(static_cast<xcb_connection_t*>(Own.Connection)); }
+// The guard first: it needs the connection to the end.
+TX11Platform::~TX11Platform() { Guard.reset(); }
 
 void TX11Platform::HoldCorner(std::optional<QPoint> HotSpot) {
-  if (!Guard && HotSpot) Guard = TCornerGuard::Create();
+  if (!Guard && HotSpot) Guard = std::make_unique<TCornerGuard>(*Own);
   if (Guard) Guard->SetHotSpot(HotSpot);
 }
 
 std::unique_ptr<QObject> TX11Platform::WatchRawInput(std::function<void()> OnInput) {
-  return TRawInputWatch::Create(std::move(OnInput));
+  return TRawInputWatch::Create(*Own, std::move(OnInput));
 }
 
 std::unique_ptr<QObject> TX11Platform::WatchWarps(std::function<void()> OnWarp) {
-  std::unique_ptr<QObject> Watch = TWarpWatch::Create(OnWarp);
+  std::unique_ptr<QObject> Watch = TWarpWatch::Create(*Own, OnWarp);
   if (!Watch) return nullptr;
   // A screen that shrinks or goes away moves the pointer onto what is left.
   QObject* const Context = Watch.get();
@@ -137,9 +125,7 @@ std::unique_ptr<QObject> TX11Platform::WatchWarps(std::function<void()> OnWarp) 
 }
 
 TPointerState TX11Platform::QueryPointer() {
-  auto* Conn = static_cast<xcb_connection_t*>(Own.Connection);
-  std::unique_ptr<xcb_query_pointer_reply_t, void (*)(void*)> Reply(
-      xcb_query_pointer_reply(Conn, xcb_query_pointer(Conn, Own.Root), nullptr), free);
+  const auto Reply = Own->Ask(xcb_query_pointer_reply, xcb_query_pointer(Own->Get(), Own->Root()));
   // A connection the server has closed: Qt's answer is the last one left.
   if (!Reply) return TQtPlatform::QueryPointer();
   TPointerState State;
@@ -153,11 +139,9 @@ TPointerState TX11Platform::QueryPointer() {
 
 TKeySet TX11Platform::QueryKeys() {
   TKeySet Down;
-  auto* Conn = static_cast<xcb_connection_t*>(Own.Connection);
-  std::unique_ptr<xcb_query_keymap_reply_t, void (*)(void*)> Reply(
-      xcb_query_keymap_reply(Conn, xcb_query_keymap(Conn), nullptr), free);
+  const auto Reply = Own->Ask(xcb_query_keymap_reply, xcb_query_keymap(Own->Get()));
   if (!Reply) return Down;
-  if (KeyboardMappingChanged(Conn)) ResolveKeycodes();
+  if (Own->KeyboardMappingChanged()) ResolveKeycodes();
   for (size_t Key = 0; Key < Keycodes.size(); ++Key)
     for (int Code : Keycodes[Key])
       if (Reply->keys[Code >> 3] & (1 << (Code & 7))) Down.set(Key);

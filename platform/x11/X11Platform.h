@@ -7,10 +7,13 @@
 #include <vector>
 
 class TCornerGuard;
+class TX11Connection;
 
 // The desktop on X11: pointer and key state from the X server, input and
-// warps anywhere on the desktop through its extensions. The queries go over
-// a connection of our own, so that they never wake Qt's event reader thread.
+// warps anywhere on the desktop through its extensions. The queries, the
+// watches and the corner guard share one connection of our own
+// (TX11Connection), so that they never wake Qt's event reader thread; the
+// watches and the guard it makes must not outlive it.
 class TX11Platform : public TQtPlatform {
  public:
   // Null when Qt does not run on X11 or the server refuses a connection.
@@ -22,19 +25,16 @@ class TX11Platform : public TQtPlatform {
   void KeepOffTaskbar(QWindow* Window) override;
 
  protected:
-  struct TConnection {
-    void* Connection;  // xcb_connection_t*, owned by the platform made with it
-    uint32_t Root;
-  };
-  static std::optional<TConnection> Connect();
-  explicit TX11Platform(TConnection Own);
+  // Null when Qt does not run on X11 or the server refuses a connection.
+  static std::unique_ptr<TX11Connection> Connect();
+  explicit TX11Platform(std::unique_ptr<TX11Connection> Own);
   TPointerState QueryPointer() override;
   TKeySet QueryKeys() override;
 
  private:
   // Looks up the keycodes of the keys hidden mode asks for.
   void ResolveKeycodes();
-  TConnection Own;
+  const std::unique_ptr<TX11Connection> Own;
   std::unique_ptr<TCornerGuard> Guard;
   // Keycodes bound to each virtual key, learnt at start and again after the
   // keyboard mapping changes.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace {
 // A write of ours unanswered for this long means a server that has stopped
@@ -49,7 +50,34 @@ class TPulseMixerDriver::TLock {
   pa_threaded_mainloop* FLoop;
 };
 
-TPulseMixerDriver::TPulseMixerDriver() {
+// Holds the cache's lock; the messages queued meanwhile are posted once the
+// outermost hold has ended, so that the thread they wake does not find the
+// lock still held. They go to the relay, which outlives every window, and
+// reach the windows still open when it hands them on.
+class TPulseMixerDriver::TState {
+ public:
+  explicit TState(TPulseMixerDriver& D) : D(D) {
+    D.FState.lock();
+    ++D.FHolds;
+  }
+  ~TState() {
+    std::vector<TMessage> Out;
+    if (--D.FHolds == 0) Out.swap(D.FOutbox);
+    D.FState.unlock();
+    if (Out.empty()) return;
+    TPulseMixerDriver* Driver = &D;
+    QMetaObject::invokeMethod(
+        D.FRelay.get(), [Driver, Out = std::move(Out)] { Driver->HandOn(Out); },
+        Qt::QueuedConnection);
+  }
+  TState(const TState&) = delete;
+  TState& operator=(const TState&) = delete;
+
+ private:
+  TPulseMixerDriver& D;
+};
+
+TPulseMixerDriver::TPulseMixerDriver() : FRelay(std::make_unique<QObject>()) {
   FLoop = pa_threaded_mainloop_new();
   if (FLoop && pa_threaded_mainloop_start(FLoop) < 0) {
     pa_threaded_mainloop_free(FLoop);
@@ -62,6 +90,7 @@ TPulseMixerDriver::~TPulseMixerDriver() {
   if (!FLoop) return;
   {
     TLock Lock(FLoop);
+    const TState State(*this);
     Disconnect();
   }
   pa_threaded_mainloop_stop(FLoop);
@@ -124,7 +153,22 @@ void TPulseMixerDriver::Disconnect() {
 bool TPulseMixerDriver::Usable() const { return FReady && FHasSink && !FFailed; }
 
 void TPulseMixerDriver::PostAll(uint32_t Msg, uintptr_t LParam) {
-  for (const auto& [Handle, Window] : FWindows) PostMixerMessage(Window, Msg, Handle, LParam);
+  for (const auto& Open : FWindows) FOutbox.push_back({Open.first, Msg, LParam});
+}
+
+void TPulseMixerDriver::HandOn(const std::vector<TMessage>& Messages) {
+  for (const TMessage& M : Messages) {
+    TMixerWindow* Window = nullptr;
+    {
+      const TState State(*this);
+      if (M.Handle == WatchHandle) {
+        Window = FWatch;
+      } else if (const auto Open = FWindows.find(M.Handle); Open != FWindows.end()) {
+        Window = Open->second;
+      }
+    }
+    if (Window) Window->WndProc(M.Msg, M.Handle, M.LParam);
+  }
 }
 
 // Counts a write on its way and makes sure its answer is awaited.
@@ -167,7 +211,7 @@ TPulsePair TPulseMixerDriver::Pair() const {
 
 std::string TPulseMixerDriver::SinkName() {
   if (!FLoop) return {};
-  TLock Lock(FLoop);
+  const TState State(*this);
   return FHasSink ? FSink.Name : std::string();
 }
 
@@ -175,6 +219,7 @@ std::string TPulseMixerDriver::SinkName() {
 
 void TPulseMixerDriver::ContextState(pa_context* Context, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
+  const TState State(*D);
   switch (pa_context_get_state(Context)) {
     case PA_CONTEXT_READY:
       Drop(pa_context_subscribe(Context,
@@ -210,6 +255,7 @@ void TPulseMixerDriver::Fail() {
 // connection is answered once the server runs again.
 void TPulseMixerDriver::NoAnswer(pa_mainloop_api*, pa_time_event*, const timeval*, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
+  const TState State(*D);
   qCWarning(lcMixer) << "the sound server does not answer";
   D->Fail();
   D->Disconnect();
@@ -217,6 +263,7 @@ void TPulseMixerDriver::NoAnswer(pa_mainloop_api*, pa_time_event*, const timeval
 
 void TPulseMixerDriver::Event(pa_context*, int Type, uint32_t Index, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
+  const TState State(*D);
   const int Facility = Type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
   const int Kind = Type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
   if (Facility == PA_SUBSCRIPTION_EVENT_SERVER) return D->RequestServerInfo();
@@ -232,6 +279,7 @@ void TPulseMixerDriver::Event(pa_context*, int Type, uint32_t Index, void* Self)
 
 void TPulseMixerDriver::ServerInfo(pa_context* Context, const pa_server_info* Info, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
+  const TState State(*D);
   if (!Info) return;
   const std::string Name = Info->default_sink_name ? Info->default_sink_name : "";
   if (Name == D->FDefaultName && D->FHasSink) return;
@@ -242,6 +290,7 @@ void TPulseMixerDriver::ServerInfo(pa_context* Context, const pa_server_info* In
 
 void TPulseMixerDriver::SinkInfo(pa_context*, const pa_sink_info* Info, int Eol, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
+  const TState State(*D);
   if (Eol < 0) {
     // The default output named by the server does not exist (yet).
     if (!D->FHasSink) D->LoseDefault();
@@ -276,7 +325,7 @@ void TPulseMixerDriver::Adopt(const pa_sink_info& Info) {
     qCInfo(lcMixer) << "default output:" << Info.name;
   }
   if (!Had) {
-    if (FWatch) PostMixerMessage(FWatch, MM_MIXM_DEVICE_FOUND, 0, 0);
+    if (FWatch) FOutbox.push_back({WatchHandle, MM_MIXM_DEVICE_FOUND, 0});
     return;
   }
   if (Pair() != Before) PostAll(MM_MIXM_CONTROL_CHANGE, VolumeID);
@@ -314,6 +363,7 @@ void TPulseMixerDriver::LoseDefault() {
 
 void TPulseMixerDriver::WriteDone(pa_context* Context, int Success, void* Self) {
   auto* D = static_cast<TPulseMixerDriver*>(Self);
+  const TState State(*D);
   if (!Success)
     qCWarning(lcMixer) << "the sound server refused a change:"
                        << pa_strerror(pa_context_errno(Context));
@@ -328,19 +378,20 @@ void TPulseMixerDriver::WriteDone(pa_context* Context, int Success, void* Self) 
 uint32_t TPulseMixerDriver::GetNumDevs() {
   if (!FLoop) return 0;
   TLock Lock(FLoop);
+  const TState State(*this);
   Connect();
   return Usable() ? 1 : 0;
 }
 
 void TPulseMixerDriver::WatchDevices(TMixerWindow* Window) {
   if (!FLoop) return;
-  TLock Lock(FLoop);
+  const TState State(*this);
   FWatch = Window;
 }
 
 TMMResult TPulseMixerDriver::GetDevCaps(uint32_t DeviceID, TMixerCaps& Caps) {
   if (!FLoop) return MMSYSERR_NODRIVER;
-  TLock Lock(FLoop);
+  const TState State(*this);
   if (DeviceID != 0 || !Usable()) return MMSYSERR_BADDEVICEID;
   SetMixerField(Caps.szPname, FSink.Description);
   Caps.cDestinations = 1;
@@ -349,7 +400,7 @@ TMMResult TPulseMixerDriver::GetDevCaps(uint32_t DeviceID, TMixerCaps& Caps) {
 
 TMMResult TPulseMixerDriver::Open(HMIXER& Handle, uint32_t DeviceID, TMixerWindow* Window) {
   if (!FLoop) return MMSYSERR_NODRIVER;
-  TLock Lock(FLoop);
+  const TState State(*this);
   if (DeviceID != 0) return MMSYSERR_BADDEVICEID;
   if (!Usable()) return MMSYSERR_NODRIVER;
   Handle = FNextHandle++;
@@ -359,13 +410,13 @@ TMMResult TPulseMixerDriver::Open(HMIXER& Handle, uint32_t DeviceID, TMixerWindo
 
 TMMResult TPulseMixerDriver::Close(HMIXER Handle) {
   if (!FLoop) return MMSYSERR_INVALHANDLE;
-  TLock Lock(FLoop);
+  const TState State(*this);
   return FWindows.erase(Handle) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
 }
 
 TMMResult TPulseMixerDriver::GetLineInfo(HMIXER Handle, TMixerLine& Line, uint32_t Flags) {
   if (!FLoop) return MMSYSERR_INVALHANDLE;
-  TLock Lock(FLoop);
+  const TState State(*this);
   if (!FWindows.count(Handle)) return MMSYSERR_INVALHANDLE;
   if (Flags == MIXER_GETLINEINFOF_SOURCE) return MIXERR_INVALLINE;
   if (Flags != MIXER_GETLINEINFOF_DESTINATION) return MMSYSERR_INVALFLAG;
@@ -384,7 +435,7 @@ TMMResult TPulseMixerDriver::GetLineInfo(HMIXER Handle, TMixerLine& Line, uint32
 TMMResult TPulseMixerDriver::GetLineControls(HMIXER Handle, uint32_t LineID,
                                              TMixerControl* Controls, uint32_t Count) {
   if (!FLoop) return MMSYSERR_INVALHANDLE;
-  TLock Lock(FLoop);
+  const TState State(*this);
   if (!FWindows.count(Handle)) return MMSYSERR_INVALHANDLE;
   if (LineID != 0) return MIXERR_INVALLINE;
   if (Count != 2 || !Controls) return MMSYSERR_INVALPARAM;
@@ -420,7 +471,7 @@ TMMResult TPulseMixerDriver::CheckRequest(HMIXER Handle, const TMixerControlDeta
 TMMResult TPulseMixerDriver::GetControlDetails(HMIXER Handle, TMixerControlDetails& Details,
                                                uint32_t Flags) {
   if (!FLoop) return MMSYSERR_INVALHANDLE;
-  TLock Lock(FLoop);
+  const TState State(*this);
   if (Flags == MIXER_GETCONTROLDETAILSF_LISTTEXT)
     return MMSYSERR_INVALPARAM;  // no list controls here
   if (Flags != MIXER_GETCONTROLDETAILSF_VALUE) return MMSYSERR_INVALFLAG;
@@ -444,6 +495,7 @@ TMMResult TPulseMixerDriver::GetControlDetails(HMIXER Handle, TMixerControlDetai
 TMMResult TPulseMixerDriver::SetControlDetails(HMIXER Handle, const TMixerControlDetails& Details) {
   if (!FLoop) return MMSYSERR_INVALHANDLE;
   TLock Lock(FLoop);
+  const TState State(*this);
   uint32_t Control;
   if (const TMMResult R = CheckRequest(Handle, Details, Control)) return R;
   const auto* In = static_cast<const uint32_t*>(Details.paDetails);

@@ -9,14 +9,20 @@
 // the next scan connects again.
 //
 // libpulse runs its own event thread. Its callbacks only update the cached
-// sink under the loop's lock and post messages; every value read is served
-// from that cache, every write is sent without waiting for the reply, and
-// a connection is only started by the caller: its outcome arrives as
-// MM_MIXM_DEVICE_FOUND. Nothing on the caller's thread waits for the server.
+// sink and post messages; every value read is served from that cache, every
+// write is sent without waiting for the reply, and a connection is only
+// started by the caller: its outcome arrives as MM_MIXM_DEVICE_FOUND.
+// Nothing on the caller's thread waits for the server. The cache has a lock
+// of its own, held only while it changes: a read after a message never
+// waits for the rest of the loop's turn, which holds the loop's lock.
 #include "mixer/MixerDriver.h"
 #include "sound/pulse/PulseVolume.h"
 
+#include <QObject>
+
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -84,6 +90,16 @@ class TPulseMixerDriver : public TMixerDriver {
     bool Muted;
   };
   class TLock;
+  class TState;
+  // A message for the window opened with Handle, or for the watch.
+  struct TMessage {
+    HMIXER Handle;
+    uint32_t Msg;
+    uintptr_t LParam;
+  };
+  static constexpr HMIXER WatchHandle = 0;
+  // Hands Messages on to the windows (GUI thread).
+  void HandOn(const std::vector<TMessage>& Messages);
 
   void Connect();
   void Disconnect();
@@ -112,7 +128,14 @@ class TPulseMixerDriver : public TMixerDriver {
   void LoseDefault();
   bool ResendIfStale(const pa_sink_info& Info);
 
+  // Lives on the GUI thread: the messages go there first.
+  const std::unique_ptr<QObject> FRelay;
   pa_threaded_mainloop* FLoop = nullptr;
+  // Guards every member below; taken after the loop's lock where both are.
+  // Recursive: libpulse calls the state callback from inside a connect.
+  std::recursive_mutex FState;
+  int FHolds = 0;
+  std::vector<TMessage> FOutbox;
   pa_context* FContext = nullptr;
   bool FReady = false;   // connected and subscribed
   bool FFailed = false;  // the connection ended

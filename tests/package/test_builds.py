@@ -89,7 +89,7 @@ class WithoutWaylandTest(unittest.TestCase):
         _, dynamic = run(["readelf", "-d", program])
         needed = re.findall(r"\(NEEDED\).*\[(.*)\]", dynamic)
         self.assertIn("libQt6Widgets.so.6", needed)
-        self.assertEqual([n for n in needed if re.search("wayland|gtest|input", n)], [])
+        self.assertEqual([n for n in needed if re.search("wayland|gtest|libinput", n)], [])
         modules = [os.path.join(d, f) for d, _, files in os.walk(build) for f in files
                    if "wayland" in f and f.endswith(".so")]
         self.assertEqual(modules, [])
@@ -146,6 +146,8 @@ class RpmTest(unittest.TestCase):
         self.assertRegex(fields, r"(?m)^alsa-lib")
         self.assertRegex(fields, r"(?m)^libinput")
         self.assertRegex(fields, r"(?m)^qt6-qtwayland")
+        for library in ("libxcb-xinput", "libxcb-record"):
+            self.assertRegex(fields, r"(?m)^%s\.so\.0" % library)
 
         self.assertTrue(shutil.which("rpmlint"), "rpmlint is missing (Debian package rpmlint)")
         status, text = run(["rpmlint", "-c", RPMLINT_CONFIG, rpms[0]])

@@ -81,6 +81,9 @@ class PackageTest(DeskTest):
         control = subprocess.run(["dpkg-deb", "-f", first, "Depends"], stdout=subprocess.PIPE,
                                  check=True).stdout.decode()
         self.assertIn("qt6-wayland", [d.split()[0] for d in control.split(",")])
+        # The X extensions' requests come from their xcb libraries.
+        for library in ("libxcb-xinput0", "libxcb-record0"):
+            self.assertIn(library, [d.split()[0] for d in control.split(",")])
 
         self.addCleanup(dpkg, "--purge", "murel")
         self.install(first)

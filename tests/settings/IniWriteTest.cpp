@@ -201,8 +201,9 @@ TEST(IniFileWrite, AValueWithALineBreakLeavesItsKeyAsItWasAndIsLogged) {
 TEST(IniFileWrite, AStartRemovesWhatAnInterruptedWriteLeftAndNothingElse) {
   TIniFolder F;
   WriteBytes(F.Path, "[Setting]\nLeft=7\n");
-  const QStringList Kept = {".murel.ini.partial-Live01", ".murel.ini.partial-short", "murel.ini",
-                            "murel.ini.backup", "murel.ini.partial-Ab12Cd"};
+  const QStringList Kept = {".murel.ini.partial-Ab12Cd7", ".murel.ini.partial-Live01",
+                            ".murel.ini.partial-short",   "murel.ini",
+                            "murel.ini.backup",           "murel.ini.partial-Ab12Cd"};
   for (const QString& Name : Kept + QStringList{".murel.ini.partial-Ab12Cd"})
     if (Name != "murel.ini") WriteBytes(F.Dir.filePath(Name), "[Setting]\nLe");
   QFile Live(F.Dir.filePath(".murel.ini.partial-Live01"));
