@@ -155,8 +155,8 @@ tests13() {
 # What runs on Debian 13 beyond unit and alsa: the desktops whose versions
 # differ from Debian 12's, and one X11 desktop for Qt 6.8 there, with the
 # dialog's windows as Qt 6.8 and its accessibility bridge show them, and the
-# tray menu on lxqt-panel 2 and trayer.
-E2E13='^(e2e_gnome.*|e2e_kwin|e2e_kwin_pipewire|e2e_plasma|wayland_.*|e2e_panel_volume_pipewire|e2e_sound_pipewire|e2e_skin_bar_pipewire|e2e_dialog_windows|e2e_tray_menu|package.*)$'
+# tray menu on lxqt-panel 2 and trayer, and the X connections over libxcb 1.17.
+E2E13='^(e2e_gnome.*|e2e_kwin|e2e_kwin_pipewire|e2e_plasma|wayland_.*|e2e_panel_volume_pipewire|e2e_sound_pipewire|e2e_skin_bar_pipewire|e2e_dialog_windows|e2e_tray_menu|e2e_x11_connection|x11_session_.*|x11_connection|package.*)$'
 
 release_12() {
   stage build build_all
