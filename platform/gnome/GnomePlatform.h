@@ -23,6 +23,7 @@ class TGnomePlatform : public TQtPlatform {
  public:
   static const QString ShellService;
   static const QString OwnService;
+  static const QString GnomeShellService;
 
   // Talks to the extension over Bus, whether or not it is there yet; owns
   // Murel's name there.
@@ -30,8 +31,9 @@ class TGnomePlatform : public TQtPlatform {
   ~TGnomePlatform() override;
   // The desktop is a GNOME session (XDG_CURRENT_DESKTOP).
   static bool IsGnomeSession();
-  // Whether the extension owns its name on Bus now: one question to the bus
-  // daemon, which answers from its own table, never from the shell.
+  // Whether the extension owns its name on Bus now, on the connection that
+  // owns org.gnome.Shell: two questions to the bus daemon, which answers
+  // from its own table, never from the shell.
   static bool ShellPresent(const QDBusConnection& Bus);
 
   std::unique_ptr<QObject> WatchRawInput(std::function<void()> OnInput) override;
@@ -65,6 +67,8 @@ class TGnomePlatform : public TQtPlatform {
   void AddSurface(TGnomeSurface* Surface);
   void RemoveSurface(TGnomeSurface* Surface);
   void RequestName();
+  void AskOwners();
+  void OwnersKnown(const QString& Extension, const QString& Shell);
   void ShellOwner(const QString& Owner);
   void ShellGone();
   void NameOwned(bool Owned);
@@ -78,7 +82,13 @@ class TGnomePlatform : public TQtPlatform {
 
   QDBusConnection Bus;
   std::unique_ptr<TBusSide> Side;
-  bool ShellThere = false;
+  // The extension's connection: the one that owns both its name and
+  // org.gnome.Shell; empty while there is none.
+  QString ShellUnique;
+  // The owner of the extension's name last refused, warned of once.
+  QString RefusedOwner;
+  uint64_t OwnerQuestion = 0;
+  // Murel is queued for its own name (or owns it).
   bool NameHeld = false;
   bool Ready = false;
   // Counts connections to the extension: answers to an earlier one are
