@@ -274,11 +274,8 @@ class ExtensionTest(GnomeTest):
         wait_until(lambda: not self.desk.owner(WATCHER), 5, "the tray host gone")
         _, (x, y, w, h), _ = settled(self.desk, "murel-tray")
         self.desk.mousemove(x + w // 2, y + h // 2)
+        # Either button opens the menu, as over Murel's tray icon.
         self.desk.click()
-        self.assertEqual(murel.expect(lambda m: "activate" in m, "Activate")["activate"],
-                         [x + w // 2, y + h // 2])
-
-        self.desk.click(3)
         wait_until(lambda: self.desk.shown("murel-tray-item-4"), 5, "the menu open")
         texts = self.desk.find("murel-tray-menu")[2]
         for text in ("常に表示", "設定", "Exit"):

@@ -16,7 +16,9 @@ class Callers {
         this._uid = new Gio.Credentials().get_unix_user();
         // Unique names already judged: a connection keeps its process.
         this._verdicts = new Map();
-        this._review = 0;
+        this._reviewing = false;
+        this._again = false;
+        this._waiting = [];
         this._ownerWatch = 0;
         this._nameWatch = Gio.bus_watch_name_on_connection(conn, MUREL_NAME,
             Gio.BusNameWatcherFlags.NONE, () => this.review(), () => this.review());
@@ -25,8 +27,9 @@ class Callers {
     destroy() {
         Gio.bus_unwatch_name(this._nameWatch);
         this._setOwner(null);
-        this._review++;
         this._conn = null;
+        // Calls still being checked are refused.
+        this._answer(null);
     }
 
     // sender may call now: then(), else refuse(). A sender that is not the
@@ -39,22 +42,42 @@ class Callers {
         this.review(owner => (owner !== null && owner === sender ? then : refuse)());
     }
 
-    // Asks the bus who is first now; then(owner) once it is known.
-    review(then = () => {}) {
-        const review = ++this._review;
-        if (this._conn === null) {
-            then(null);
+    // Asks the bus who is first now; then(owner) once it is known, after
+    // the owner is set (a new owner starts afresh before its call is
+    // served). One question at a time: one asked meanwhile is asked after it,
+    // and those waiting get the newer answer.
+    review(then = null) {
+        if (then)
+            this._waiting.push(then);
+        if (this._reviewing) {
+            this._again = true;
             return;
         }
+        if (this._conn === null) {
+            this._answer(null);
+            return;
+        }
+        this._reviewing = true;
+        this._again = false;
         askDaemon(this._conn, 'ListQueuedOwners', '(s)', [MUREL_NAME], value => {
-            const queue = value ? value[0] : [];
-            this._firstAllowed(queue, 0, owner => {
-                // A later review knows better.
-                if (review === this._review)
+            this._firstAllowed(value ? value[0] : [], 0, owner => {
+                this._reviewing = false;
+                if (this._conn !== null && this._again) {
+                    this.review();
+                    return;
+                }
+                if (this._conn !== null)
                     this._setOwner(owner);
-                then(this._conn !== null ? owner : null);
+                this._answer(this._conn !== null ? owner : null);
             });
         });
+    }
+
+    _answer(owner) {
+        const waiting = this._waiting;
+        this._waiting = [];
+        for (const then of waiting)
+            then(owner);
     }
 
     _firstAllowed(queue, index, then) {
