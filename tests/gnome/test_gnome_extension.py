@@ -152,7 +152,9 @@ class ExtensionLifeTest(DeskTest):
         desk = self.desk
         self.murel(AlwaysShow=1, Left=300, Top=300)
         wait_until(lambda: self.panel_place() == (300, 300) + PANEL, 5, "the panel at 300, 300")
-        start = (300 + PANEL_BACKGROUND[0], 300 + PANEL_BACKGROUND[1])
+        # Pressed 6 px from the panel's right edge: the pointer leaves the
+        # panel as soon as the panel lags 6 px behind it.
+        start = (300 + PANEL[0] - 6, 300 + PANEL_BACKGROUND[1])
         desk.mousemove(*start)
         time.sleep(0.1)
         desk.mousedown()
