@@ -152,12 +152,16 @@ class ExtensionLifeTest(DeskTest):
         desk = self.desk
         self.murel(AlwaysShow=1, Left=300, Top=300)
         wait_until(lambda: self.panel_place() == (300, 300) + PANEL, 5, "the panel at 300, 300")
+        # GNOME 48 loses a press made while the top bar lays Murel's new
+        # button out (the press goes to no actor): pressed once it is done.
+        self.at_rest("murel-tray")
         # Pressed 6 px from the panel's right edge: the pointer leaves the
         # panel as soon as the panel lags 6 px behind it.
         start = (300 + PANEL[0] - 6, 300 + PANEL_BACKGROUND[1])
         desk.mousemove(*start)
         time.sleep(0.1)
         desk.mousedown()
+        self.addCleanup(desk.mouseup)
         # 400 px to the right, 10 px each 8 ms.
         for step in range(1, 41):
             desk.mousemove(start[0] + 10 * step, start[1])
