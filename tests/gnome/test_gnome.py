@@ -386,6 +386,10 @@ class MurelTest(GnomeTest):
         blank = self.desk.screenshot(box)
         self.murel(WindowPos=0)
         self.desk.mousemove(SIZE[0] - 1, 0)
+        # At its final place before the pointer goes onto the meter: the
+        # picture shows as soon as any of the panel is in the box.
+        wait_until(lambda: self.desk.find("murel-surface-0")[:2] == (True, box), 5,
+                   lambda: "the panel at %s (it is %s)" % (box, self.desk.find("murel-surface-0")))
         wait_until(lambda: self.panel_shown_at(blank, box), 5, "the panel at the top-right")
 
     def test_window_pos_0_opens_the_panel_at_the_top_right(self):

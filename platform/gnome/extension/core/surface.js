@@ -9,6 +9,7 @@ class Surface {
         this._id = id;
         this._grab = null;
         this._held = new Set();
+        this._motionQueued = 0;
         // Murel was told the pointer is over the surface, and not since that
         // it left.
         this._inside = false;
@@ -116,6 +117,7 @@ class Surface {
 
     place(x, y, width, height, reactive) {
         const shown = width > 0 && height > 0;
+        const moved = x !== this.actor.x || y !== this.actor.y;
         this.actor.set_position(x, y);
         if (shown)
             this.actor.set_size(width, height);
@@ -134,6 +136,19 @@ class Surface {
         this.actor.visible = shown;
         if (shown)
             keepBelowDialogs(this.actor);
+        // Clutter reports no motion when the actor moves under a pointer at
+        // rest: Murel is told where the pointer now is on it, after the
+        // answer to this call, which moves its origin.
+        if (moved && this.actor.reactive && this._inside && !this._motionQueued) {
+            this._motionQueued = GLib.idle_add(GLib.PRIORITY_DEFAULT, () => {
+                this._motionQueued = 0;
+                const [px, py] = shellGlobal.get_pointer();
+                const [, lx, ly] = this.actor.transform_stage_point(px, py);
+                if (this._inside)
+                    this._emit('PointerMotion', '(udd)', [this._id, lx, ly]);
+                return GLib.SOURCE_REMOVE;
+            });
+        }
     }
 
     draw(width, height, stride, pixels) {
@@ -141,6 +156,8 @@ class Surface {
     }
 
     destroy() {
+        if (this._motionQueued)
+            GLib.source_remove(this._motionQueued);
         this._ungrab();
         this.actor.destroy();
     }
