@@ -172,6 +172,18 @@ class ExtensionLifeTest(DeskTest):
         time.sleep(0.2)
         self.assertEqual(self.panel_place(), (700, 300) + PANEL, "moved after the release")
 
+    def test_surfaces_show_above_the_top_bar_and_below_modal_dialogs(self):
+        # The lock screen is the shell's: it disables the extension, which
+        # takes every surface (the test of disable and enable above).
+        desk = self.desk
+        self.murel()
+        desk.mousemove(0, 0)
+        wait_until(lambda: desk.shown("murel-surface-0"), 5, "the panel at the corner")
+        layers = desk.input("Stacking")[0]
+        for ours in ("murel-surface-0", "murel-sensor"):
+            self.assertLess(layers.index("panelBox"), layers.index(ours), (ours, layers))
+            self.assertLess(layers.index(ours), layers.index("modalDialogGroup"), (ours, layers))
+
     def test_the_wheel_over_murels_button_steps_the_volume(self):
         self.murel()
         self.point_at("murel-tray")

@@ -19,6 +19,7 @@ const IFACE = `<node>
     <method name="OverviewVisible"><arg name="Visible" type="b" direction="out"/></method>
     <method name="HideOverview"/>
     <method name="Windows"><arg name="Windows" type="a(siiii)" direction="out"/></method>
+    <method name="Stacking"><arg name="Names" type="as" direction="out"/></method>
     <method name="Count"><arg name="Name" type="s" direction="in"/><arg name="Shown" type="u" direction="out"/></method>
     <method name="Find">
       <arg name="Name" type="s" direction="in"/>
@@ -79,6 +80,11 @@ function createTestInput(shell) {
 
         MoveBy(dx, dy) {
             this._pointer.notify_relative_motion(this._now(), dx, dy);
+        }
+
+        // The names of the shell's layers (uiGroup's children), bottom first.
+        Stacking() {
+            return Main.layoutManager.uiGroup.get_children().map(actor => actor.name || '');
         }
 
         // How many actors on the stage named Name are shown.
