@@ -25,8 +25,8 @@ class TGnomePlatform : public TQtPlatform {
   static const QString OwnService;
   static const QString GnomeShellService;
 
-  // Talks to the extension over Bus, whether or not it is there yet; owns
-  // Murel's name there.
+  // Talks to the extension over Bus, whether or not it is there yet, and
+  // only to the shell's own connection; queues for Murel's name there.
   explicit TGnomePlatform(QDBusConnection Bus);
   ~TGnomePlatform() override;
   // The desktop is a GNOME session (XDG_CURRENT_DESKTOP).
