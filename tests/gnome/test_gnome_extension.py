@@ -67,6 +67,10 @@ class ExtensionLifeTest(DeskTest):
                   errors="replace") as f:
             return f.read()
 
+    def assertNoErrorOfOurs(self):
+        """No exception in the shell's log came from Murel's extension."""
+        self.assertNotRegex(self.shell_log(), r"JS ERROR[^\n]*\n[^\n]*murel@murel\.org")
+
     def buttons(self):
         return self.desk.input("Count", "(s)", ("murel-tray",))[0]
 
@@ -107,6 +111,7 @@ class ExtensionLifeTest(DeskTest):
             time.sleep(0.3)
             self.assertEqual(self.buttons(), 1, "more than one button")
         self.assertNotIn("Extension point conflict", self.shell_log())
+        self.assertNoErrorOfOurs()
 
         windows = len(desk.input("Windows")[0])
         self.point_at("murel-tray")
@@ -171,6 +176,7 @@ class ExtensionLifeTest(DeskTest):
         desk.mouseup()
         time.sleep(0.2)
         self.assertEqual(self.panel_place(), (700, 300) + PANEL, "moved after the release")
+        self.assertNoErrorOfOurs()
 
     def test_surfaces_show_above_the_top_bar_and_below_modal_dialogs(self):
         # The lock screen is the shell's: it disables the extension, which
@@ -205,3 +211,4 @@ class ExtensionLifeTest(DeskTest):
         time.sleep(0.5)
         self.assertEqual(self.shell_log().count(CLUTTER_WARNING), before,
                          "Clutter warned of a handler's return value")
+        self.assertNoErrorOfOurs()
