@@ -157,9 +157,12 @@ class ExtensionLifeTest(DeskTest):
         desk = self.desk
         self.murel(AlwaysShow=1, Left=300, Top=300)
         wait_until(lambda: self.panel_place() == (300, 300) + PANEL, 5, "the panel at 300, 300")
-        # GNOME 48 loses a press made while the top bar lays Murel's new
-        # button out (the press goes to no actor): pressed once it is done.
+        # GNOME 48 now and then gives a press made within a second of Murel's
+        # start to no actor at all (Clutter's pick finds nothing; a press
+        # later, or a pick forced at the press, finds the panel): this test
+        # is of the drag, so it presses once the start is well over.
         self.at_rest("murel-tray")
+        time.sleep(1)
         # Pressed 6 px from the panel's right edge: the pointer leaves the
         # panel as soon as the panel lags 6 px behind it.
         start = (300 + PANEL[0] - 6, 300 + PANEL_BACKGROUND[1])
