@@ -154,7 +154,7 @@ tests13() {
 }
 # What runs on Debian 13 beyond unit and alsa: the desktops whose versions
 # differ from Debian 12's, and one X11 desktop for Qt 6.8 there.
-E2E13='^(e2e_gnome|e2e_kwin|e2e_kwin_pipewire|e2e_plasma|wayland_.*|e2e_panel_volume_pipewire|e2e_sound_pipewire|package.*)$'
+E2E13='^(e2e_gnome|e2e_gnome_extension|e2e_kwin|e2e_kwin_pipewire|e2e_plasma|wayland_.*|e2e_panel_volume_pipewire|e2e_sound_pipewire|package.*)$'
 
 release_12() {
   stage build build_all
