@@ -157,10 +157,10 @@ class ExtensionLifeTest(DeskTest):
         desk = self.desk
         self.murel(AlwaysShow=1, Left=300, Top=300)
         wait_until(lambda: self.panel_place() == (300, 300) + PANEL, 5, "the panel at 300, 300")
-        # GNOME 48 now and then gives a press made within a second of Murel's
-        # start to no actor at all (Clutter's pick finds nothing; a press
-        # later, or a pick forced at the press, finds the panel): this test
-        # is of the drag, so it presses once the start is well over.
+        # GNOME 48 now and then gives the press to no actor (the panel is
+        # sent a leave instead), most often in the first second after
+        # Murel's start, rarely later and under load: this test is of the
+        # drag, so it presses once the start is well over.
         self.at_rest("murel-tray")
         time.sleep(1)
         # Pressed 6 px from the panel's right edge: the pointer leaves the
