@@ -65,6 +65,7 @@ Qt::MouseButton ButtonOf(uint32_t Button) {
 
 const QString TGnomePlatform::ShellService = QStringLiteral("org.murel.Shell");
 const QString TGnomePlatform::OwnService = QStringLiteral("org.murel.Murel");
+const QString TGnomePlatform::GnomeShellService = QStringLiteral("org.gnome.Shell");
 
 // What the bus delivers: the extension's owner changes and its signals.
 class TGnomePlatform::TBusSide : public QObject {
@@ -108,52 +109,81 @@ TGnomePlatform::TGnomePlatform(QDBusConnection Bus)
                            "PointerWheel", "PointerLeave", "Pointer"})
     this->Bus.connect(ShellService, ShellPath, ShellInterface, QLatin1String(Name), Side.get(),
                       SLOT(Signal(QDBusMessage)));
-  // Whoever has the extension's name now; a change seen before the answer
-  // to that question is newer than the answer.
-  auto Changed = std::make_shared<bool>(false);
-  auto* Watcher = new QDBusServiceWatcher(ShellService, this->Bus,
-                                          QDBusServiceWatcher::WatchForOwnerChange, Side.get());
-  QObject::connect(Watcher, &QDBusServiceWatcher::serviceOwnerChanged, Side.get(),
-                   [this, Changed](const QString&, const QString&, const QString& Owner) {
-                     *Changed = true;
-                     // A new owner is a new extension (the shell restarted).
-                     ShellGone();
-                     ShellOwner(Owner);
-                     if (!ShellThere) ExtensionThere(false);
-                   });
-  auto* Asked = new QDBusPendingCallWatcher(
-      this->Bus.asyncCall(DaemonCall(QStringLiteral("GetNameOwner"), {ShellService})), Side.get());
-  QObject::connect(Asked, &QDBusPendingCallWatcher::finished, Side.get(),
-                   [this, Changed](QDBusPendingCallWatcher* Call) {
-                     Call->deleteLater();
-                     const QDBusPendingReply<QString> Reply = *Call;
-                     if (*Changed) return;
-                     if (Reply.isValid()) ShellOwner(Reply.value());
-                     if (!ShellThere) ExtensionThere(false);
-                   });
-  // The extension answers only the owner of Murel's name, taken once the
-  // event loop runs: whoever sees the name may then count on the program
-  // being up (its signal handlers among it).
+  // The extension is the one whose connection is the shell's own: a change
+  // of either name's owner asks again.
+  for (const QString& Name : {ShellService, GnomeShellService}) {
+    auto* Watcher = new QDBusServiceWatcher(Name, this->Bus,
+                                            QDBusServiceWatcher::WatchForOwnerChange, Side.get());
+    QObject::connect(Watcher, &QDBusServiceWatcher::serviceOwnerChanged, Side.get(),
+                     [this] { AskOwners(); });
+  }
+  AskOwners();
+  // The extension answers Murel only once it is queued for Murel's name,
+  // asked once the event loop runs: whoever sees the name may then count on
+  // the program being up (its signal handlers among it).
   QTimer::singleShot(0, Side.get(), [this] { RequestName(); });
 }
 
+void TGnomePlatform::AskOwners() {
+  const uint64_t Question = ++OwnerQuestion;
+  auto Owners = std::make_shared<std::pair<std::optional<QString>, std::optional<QString>>>();
+  const auto Ask = [this, Question, Owners](const QString& Name, bool First) {
+    auto* Asked = new QDBusPendingCallWatcher(
+        Bus.asyncCall(DaemonCall(QStringLiteral("GetNameOwner"), {Name})), Side.get());
+    QObject::connect(Asked, &QDBusPendingCallWatcher::finished, Side.get(),
+                     [this, Question, Owners, First](QDBusPendingCallWatcher* Call) {
+                       Call->deleteLater();
+                       const QDBusPendingReply<QString> Reply = *Call;
+                       (First ? Owners->first : Owners->second) =
+                           Reply.isValid() ? Reply.value() : QString();
+                       // Only the newest question's answers count.
+                       if (Question != OwnerQuestion || !Owners->first || !Owners->second) return;
+                       OwnersKnown(*Owners->first, *Owners->second);
+                     });
+  };
+  Ask(ShellService, true);
+  Ask(GnomeShellService, false);
+}
+
+void TGnomePlatform::OwnersKnown(const QString& Extension, const QString& Shell) {
+  const QString Owner = !Extension.isEmpty() && Extension == Shell ? Extension : QString();
+  if (!Extension.isEmpty() && Owner.isEmpty() && Extension != RefusedOwner) {
+    RefusedOwner = Extension;
+    qCWarning(lcInput).noquote()
+        << ShellService << "is held by" << Extension
+        << "which is not GNOME Shell: Murel sends it nothing and takes nothing from it";
+  }
+  if (Owner != ShellUnique) {
+    // A new owner is a new extension (the shell restarted).
+    ShellGone();
+    ShellOwner(Owner);
+  }
+  if (ShellUnique.isEmpty()) ExtensionThere(false);
+}
+
 void TGnomePlatform::RequestName() {
+  // Queued behind a process that holds the name already: the extension
+  // answers the first of Murel's own programs in the queue.
   auto* Request = new QDBusPendingCallWatcher(
-      Bus.asyncCall(DaemonCall(QStringLiteral("RequestName"), {OwnService, 4u})), Side.get());
+      Bus.asyncCall(DaemonCall(QStringLiteral("RequestName"), {OwnService, 0u})), Side.get());
   QObject::connect(Request, &QDBusPendingCallWatcher::finished, Side.get(),
                    [this](QDBusPendingCallWatcher* Call) {
                      Call->deleteLater();
                      const QDBusPendingReply<uint32_t> Reply = *Call;
-                     // 1: now the owner; 4: the owner already.
-                     const bool Owned =
-                         Reply.isValid() && (Reply.value() == 1 || Reply.value() == 4);
-                     if (!Owned)
+                     // 1: now the owner; 2: in the queue; 4: the owner already.
+                     const uint32_t Answer = Reply.isValid() ? Reply.value() : 0;
+                     const bool Queued = Answer == 1 || Answer == 2 || Answer == 4;
+                     if (!Queued)
                        qCWarning(lcInput).noquote()
-                           << "cannot own" << OwnService
+                           << "cannot ask for" << OwnService
                            << "on the session bus, so Murel's GNOME Shell extension will not "
                               "answer: the corner and the panel are unavailable"
                            << (Reply.isError() ? Reply.error().message() : QString());
-                     NameOwned(Owned);
+                     else if (Answer == 2)
+                       qCInfo(lcInput).noquote()
+                           << "another process holds" << OwnService
+                           << "; Murel's GNOME Shell extension answers Murel all the same";
+                     NameOwned(Queued);
                    });
 }
 
@@ -172,8 +202,9 @@ void TGnomePlatform::ExtensionThere(bool There) {
 
 void TGnomePlatform::Call(const QString& Method, const QList<QVariant>& Args,
                           std::function<void(const QDBusMessage&)> Done) {
+  // To the shell's own connection, never to whoever holds the name by then.
   QDBusMessage Message =
-      QDBusMessage::createMethodCall(ShellService, ShellPath, ShellInterface, Method);
+      QDBusMessage::createMethodCall(ShellUnique, ShellPath, ShellInterface, Method);
   Message.setArguments(Args);
   auto* Watcher = new QDBusPendingCallWatcher(Bus.asyncCall(Message), Side.get());
   QObject::connect(
@@ -191,8 +222,8 @@ void TGnomePlatform::Call(const QString& Method, const QList<QVariant>& Args,
 }
 
 void TGnomePlatform::ShellGone() {
-  if (!ShellThere) return;
-  ShellThere = false;
+  if (ShellUnique.isEmpty()) return;
+  ShellUnique.clear();
   Ready = false;
   ++Generation;
   AtHotSpot = false;
@@ -203,14 +234,14 @@ void TGnomePlatform::ShellGone() {
 }
 
 void TGnomePlatform::ShellOwner(const QString& Owner) {
-  if (Owner.isEmpty() || ShellThere) return;
-  ShellThere = true;
+  if (Owner.isEmpty() || !ShellUnique.isEmpty()) return;
+  ShellUnique = Owner;
   if (NameHeld) SendAll();
 }
 
 void TGnomePlatform::NameOwned(bool Owned) {
   NameHeld = Owned;
-  if (NameHeld && ShellThere && !Ready) SendAll();
+  if (NameHeld && !ShellUnique.isEmpty() && !Ready) SendAll();
 }
 
 void TGnomePlatform::SendAll() {
@@ -283,9 +314,9 @@ void TGnomePlatform::RemoveSurface(TGnomeSurface* Surface) {
 }
 
 void TGnomePlatform::Signal(const QDBusMessage& Message) {
-  // Signals come unicast from the extension alone; a stray one from an
-  // extension that has not been given our state yet counts for nothing.
-  if (!Ready) return;
+  // Signals count from the shell's connection alone, once it has been
+  // given our state.
+  if (!Ready || Message.service() != ShellUnique) return;
   const QList<QVariant> Args = Message.arguments();
   const QString& Name = Message.member();
   if (Name == QLatin1String("Pointer")) {

@@ -24,9 +24,10 @@ class TGnomePlatform : public TQtPlatform {
  public:
   static const QString ShellService;
   static const QString OwnService;
+  static const QString GnomeShellService;
 
-  // Talks to the extension over Bus, whether or not it is there yet; owns
-  // Murel's name there.
+  // Talks to the extension over Bus, whether or not it is there yet, and
+  // only to the shell's own connection; queues for Murel's name there.
   explicit TGnomePlatform(QDBusConnection Bus);
   ~TGnomePlatform() override;
   // The desktop is a GNOME session (XDG_CURRENT_DESKTOP).
@@ -69,6 +70,8 @@ class TGnomePlatform : public TQtPlatform {
   void AddSurface(TGnomeSurface* Surface);
   void RemoveSurface(TGnomeSurface* Surface);
   void RequestName();
+  void AskOwners();
+  void OwnersKnown(const QString& Extension, const QString& Shell);
   void ShellOwner(const QString& Owner);
   void ShellGone();
   void NameOwned(bool Owned);
@@ -83,7 +86,13 @@ class TGnomePlatform : public TQtPlatform {
 
   QDBusConnection Bus;
   std::unique_ptr<TBusSide> Side;
-  bool ShellThere = false;
+  // The extension's connection: the one that owns both its name and
+  // org.gnome.Shell; empty while there is none.
+  QString ShellUnique;
+  // The owner of the extension's name last refused, warned of once.
+  QString RefusedOwner;
+  uint64_t OwnerQuestion = 0;
+  // Murel is queued for its own name (or owns it).
   bool NameHeld = false;
   bool Ready = false;
   // Counts connections to the extension: answers to an earlier one are

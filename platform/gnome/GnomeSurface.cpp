@@ -25,7 +25,7 @@ TGnomeSurface::TGnomeSurface(TGnomePlatform& Platform, QWidget* Form, uint32_t I
       FId(Id),
       FReactive(Reactive),
       Offscreen(
-          Form, [this] { return Bounds.topLeft(); },
+          Form, [this] { return Applied.value_or(Bounds.topLeft()); },
           [this] {
             if (Mapped()) Draw();
           }) {
@@ -59,12 +59,19 @@ void TGnomeSurface::SetHotSpot(std::optional<QPoint> HotSpot) { Platform.SetHotS
 void TGnomeSurface::SendPlace() {
   if (!Platform.Connected() || Bounds == SentBounds) return;
   SentBounds = Bounds;
+  QPointer<TGnomeSurface> Self(this);
   Platform.Call(QStringLiteral("Place"),
-                {FId, Bounds.x(), Bounds.y(), Bounds.width(), Bounds.height(), FReactive});
+                {FId, Bounds.x(), Bounds.y(), Bounds.width(), Bounds.height(), FReactive},
+                [Self, At = Bounds.topLeft()](const QDBusMessage& Reply) {
+                  // The shell answers in order, after the pointer events it
+                  // sent from the place before.
+                  if (Self && Reply.type() == QDBusMessage::ReplyMessage) Self->Applied = At;
+                });
 }
 
 void TGnomeSurface::Resend() {
   SentBounds = QRect();
+  Applied.reset();
   Shown = QImage();
   InFlight = Dirty = false;
   if (!Mapped()) return;
@@ -74,6 +81,7 @@ void TGnomeSurface::Resend() {
 
 void TGnomeSurface::Lost() {
   SentBounds = QRect();
+  Applied.reset();
   Shown = QImage();
   InFlight = Dirty = false;
 }

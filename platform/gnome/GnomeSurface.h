@@ -12,6 +12,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <optional>
 
 class TGnomePlatform;
 
@@ -55,6 +56,10 @@ class TGnomeSurface : public QObject, public TFormSurface {
   const bool FReactive;
   QRect Bounds;
   QRect SentBounds;
+  // Where the shell has the actor, as its last answer to Place says: the
+  // pointer's positions it reports count from there, not from where Murel
+  // has just sent it (a drag moves it at every motion).
+  std::optional<QPoint> Applied;
   bool PlaceSent = false;
   // The picture the extension has, or is being sent.
   QImage Shown;

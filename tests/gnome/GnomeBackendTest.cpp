@@ -44,16 +44,22 @@ void Settle(int Ms = 200) {
   while (!Deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// The extension as the contract describes it: answers only the owner of
-// Murel's name, signals to that owner alone. Hung, it answers nothing.
+// The extension as the contract describes it: answers only a caller queued
+// for Murel's name (every connection here is of the same program), signals
+// to that caller alone. Hung, it answers nothing.
 class TFakeShell : public QDBusVirtualObject {
  public:
   explicit TFakeShell(QDBusConnection Bus) : Bus(std::move(Bus)) {}
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& Message, const QDBusConnection&) override {
     if (Message.interface() != ShellInterface) return false;
-    const QString Owner = Bus.interface()->serviceOwner(TGnomePlatform::OwnService).value();
-    if (Message.service() != Owner) {
+    QDBusMessage Ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListQueuedOwners"));
+    Ask << TGnomePlatform::OwnService;
+    const QStringList Queue = Bus.call(Ask).arguments().value(0).toStringList();
+    const QString Owner = Message.service();
+    if (!Queue.contains(Owner)) {
       ++Refused;
       Bus.send(Message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not Murel")));
       return true;
@@ -206,6 +212,7 @@ class GnomeBackend : public ::testing::Test {
     ASSERT_TRUE(Bus.isConnected());
     Shell = std::make_unique<TFakeShell>(Bus);
     ASSERT_TRUE(Bus.registerVirtualObject(ShellPath, Shell.get()));
+    ASSERT_TRUE(Bus.registerService(TGnomePlatform::GnomeShellService));
     ASSERT_TRUE(Bus.registerService(TGnomePlatform::ShellService));
   }
   // The extension's process leaves the bus.
@@ -481,6 +488,48 @@ TEST_F(GnomeBackend, ReconnectsWhenTheShellComesBack) {
   EXPECT_EQ(PointerWatch(), std::make_pair(1u, 0u));
   EXPECT_EQ(Shell->Named("GetPointer").size(), 1);
   EXPECT_EQ(Shell->Refused, 0);
+}
+
+// Another process on either name: the one on the extension's name (not the
+// shell's connection) is sent nothing and its signals count for nothing;
+// the one on Murel's own name keeps Murel from nothing.
+TEST_F(GnomeBackend, TrustsOnlyTheShellsConnectionAndOutwaitsASquatterOfItsName) {
+  QDBusConnection Squatter = QDBusConnection::connectToBus(Address, QStringLiteral("squatter"));
+  auto* Impostor = new TFakeShell(Squatter);
+  const std::unique_ptr<TFakeShell> Owned(Impostor);
+  ASSERT_TRUE(Squatter.registerVirtualObject(ShellPath, Impostor));
+  ASSERT_TRUE(Squatter.registerService(TGnomePlatform::ShellService));
+  ASSERT_TRUE(Squatter.registerService(TGnomePlatform::OwnService));
+  StartMurel();
+  TForm Panel;
+  std::unique_ptr<TFormSurface> Surface = Platform->CreateFormSurface(&Panel.Form);
+  Surface->SetHotSpot(QPoint(0, 0));
+  Panel.Show(*Surface, QRect(0, 0, 200, 100));
+  Settle(300);
+  EXPECT_FALSE(Platform->Connected());
+  EXPECT_TRUE(Impostor->Calls.isEmpty());
+  EXPECT_EQ(Impostor->Refused, 0) << "Murel called the impostor";
+
+  // The shell's extension, on the shell's connection, once the name is free.
+  Squatter.unregisterService(TGnomePlatform::ShellService);
+  StartShell();
+  ASSERT_TRUE(Eventually([&] { return Platform->Connected(); }));
+  ASSERT_TRUE(Eventually([&] { return !Shell->Named("Draw").isEmpty(); }));
+  EXPECT_EQ(Shell->Last("SetHotSpot"), (QList<QVariant>{true, 0, 0}));
+  EXPECT_EQ(Shell->Refused, 0);
+  EXPECT_EQ(Squatter.interface()->serviceOwner(TGnomePlatform::OwnService).value(),
+            Squatter.baseService())
+      << "the squatter lost Murel's name";
+
+  // Signals from another connection count for nothing.
+  Impostor->Murel = QDBusConnection(MurelName).baseService();
+  Impostor->Emit("HotSpotEntered");
+  Settle();
+  EXPECT_NE(Cursor(), QPoint(0, 0));
+  Shell->Emit("HotSpotEntered");
+  EXPECT_TRUE(Eventually([&] { return Cursor() == QPoint(0, 0); }));
+  Squatter.unregisterObject(ShellPath);
+  QDBusConnection::disconnectFromBus(QStringLiteral("squatter"));
 }
 
 TEST_F(GnomeBackend, TheIndicatorLetsThePointerThrough) {

@@ -3,10 +3,12 @@
 // them): the script form (GNOME 43 and 44) as GNOME 43 loads it, the ES
 // module form (GNOME 45 to 48) as GNOME 48 does. Gio, GLib and a bus are real
 // (a private one). Checks that each form loads, lists the shell versions it
-// can load on, and that its core keeps the contract: only the owner of
-// org.murel.Murel is answered, the sensor at the top-left quiets GNOME's hot
-// corner, a wheel's notch is one step, the pointer watch reports, and
-// everything goes with the owner.
+// can load on, and that its core keeps the contract: only Murel's program,
+// first in the queue for org.murel.Murel, is answered, the sensor at the
+// top-left quiets GNOME's hot corner, a wheel's notch is one step, over
+// Murel's top-bar button too, the pointer watch reports, disable() takes
+// everything and enable() builds it again, and everything goes with the
+// owner.
 //
 //   gjs -m extension_module_test.js EXTENSION_DIR STUBS_DIR
 import Gio from 'gi://Gio';
@@ -52,6 +54,10 @@ function stage(form, api) {
     GLib.file_set_contents(`${dir}/stubs/api.js`, `export const VERSION = ${api};\n`);
     for (const name of names(`${extensionDir}/forms/${form}`))
         copy(`${extensionDir}/forms/${form}/${name}`, `${dir}/${name}`);
+    // This process stands for Murel: its program is the one answered.
+    const metadata = metadataOf(dir);
+    metadata['murel-programs'] = [GLib.file_read_link('/proc/self/exe')];
+    GLib.file_set_contents(`${dir}/metadata.json`, JSON.stringify(metadata));
     return dir;
 }
 
@@ -183,6 +189,62 @@ function collectSignals(conn) {
     return { signals, close: () => conn.signal_unsubscribe(id) };
 }
 
+// A process of another program (a copy of gjs elsewhere) that takes
+// Murel's name first, and once org.murel.TestGo appears calls the extension
+// and prints what each call got.
+const SQUATTER = `
+const { Gio, GLib } = imports.gi;
+const conn = Gio.DBus.session;
+const daemon = (method, args) => conn.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus',
+    'org.freedesktop.DBus', method, new GLib.Variant('(s' + (args.length > 1 ? 'u' : '') + ')',
+        args), null, 0, -1, null).deepUnpack()[0];
+daemon('RequestName', ['org.murel.Murel', 4]);
+print('owned');
+while (!daemon('NameHasOwner', ['org.murel.TestGo']))
+    GLib.usleep(10000);
+print([['GetPointer', null], ['SetHotSpot', new GLib.Variant('(bii)', [true, 0, 0])],
+    ['WatchPointer', new GLib.Variant('(uu)', [1, 0])]].map(([method, args]) => {
+    try {
+        conn.call_sync('org.murel.Shell', '/org/murel/Shell', 'org.murel.Shell1', method, args,
+            null, 0, 5000, null);
+        return 'answered';
+    } catch (e) {
+        return Gio.DBusError.get_remote_error(e);
+    }
+}).join(' '));
+new GLib.MainLoop(null, false).run();
+`;
+
+function startSquatter(dir) {
+    const program = `${dir}/not-murel`;
+    Gio.Subprocess.new(['cp', GLib.find_program_in_path('gjs'), program], 0).wait_check(null);
+    const proc = Gio.Subprocess.new([program, '-c', SQUATTER], Gio.SubprocessFlags.STDOUT_PIPE);
+    const out = new Gio.DataInputStream({ base_stream: proc.get_stdout_pipe() });
+    const line = () => new Promise(resolve => out.read_line_async(0, null,
+        (stream, result) => resolve(stream.read_line_finish_utf8(result)[0])));
+    return { proc, line };
+}
+
+// The shell's disable() and enable() again, as around the lock screen.
+function relock(extension) {
+    extension.disable();
+    extension.enable();
+}
+
+// A StatusNotifierItem of the test's own, which records Scroll.
+function serveItem(conn) {
+    const scrolls = [];
+    const info = Gio.DBusNodeInfo.new_for_xml(`<node><interface name="org.kde.StatusNotifierItem">
+        <method name="Scroll"><arg type="i" direction="in"/><arg type="s" direction="in"/>
+        </method></interface></node>`).interfaces[0];
+    const id = conn.register_object('/StatusNotifierItem', info,
+        (_c, _sender, _path, _iface, method, params, invocation) => {
+            scrolls.push(params.deepUnpack().join());
+            invocation.return_value(null);
+        }, null, null);
+    return { scrolls, close: () => conn.unregister_object(id) };
+}
+
 async function exercise(testBus, form, api) {
     const what = text => `${text} (form ${form} on GNOME ${api})`;
     const dir = stage(form, api);
@@ -196,19 +258,32 @@ async function exercise(testBus, form, api) {
     const murel = connect(testBus);
     const foreign = connect(testBus);
     const received = collectSignals(murel);
+    const item = serveItem(murel);
     let named = false;
     const watch = Gio.bus_watch_name_on_connection(murel, 'org.murel.Shell', 0,
         () => (named = true), () => (named = false));
     await until(() => named, what('the extension to take its name'));
     Gio.bus_unwatch_name(watch);
-    await bus(murel, 'RequestName', '(su)', ['org.murel.Murel', 4]);
 
-    check(await refused(shell(foreign, 'SetHotSpot', '(bii)', [true, 0, 0])) ===
-        'org.freedesktop.DBus.Error.AccessDenied', what('a foreign caller is refused'));
-    check(Main.layoutManager.shown('murel-sensor').length === 0,
-        what('the foreign call did nothing'));
+    // Another program holds Murel's name before Murel starts; Murel,
+    // queued behind it, is answered, and the other program is not.
+    const squatter = startSquatter(dir);
+    check(await squatter.line() === 'owned', what('a squatter owns Murel\'s name'));
+    check((await bus(murel, 'RequestName', '(su)', ['org.murel.Murel', 0])).deepUnpack()[0] === 2,
+        what('Murel queued for its name'));
     const pointer = (await shell(murel, 'GetPointer')).deepUnpack();
-    check(pointer.join() === '12,34,4', what('the owner gets the pointer'));
+    check(pointer.join() === '12,34,4', what('Murel, queued, gets the pointer'));
+    await bus(foreign, 'RequestName', '(su)', ['org.murel.TestGo', 4]);
+    const answers = await squatter.line();
+    check(answers === Array(3).fill('org.freedesktop.DBus.Error.AccessDenied').join(' '),
+        what(`every call of the squatter refused (${answers})`));
+    check(Main.layoutManager.shown('murel-sensor').length === 0,
+        what('the squatter\'s call armed no sensor'));
+    squatter.proc.force_exit();
+    await new Promise(resolve => squatter.proc.wait_async(null, () => resolve()));
+    // A process of Murel's own program that is not first for the name.
+    check(await refused(shell(foreign, 'SetHotSpot', '(bii)', [true, 0, 0])) ===
+        'org.freedesktop.DBus.Error.AccessDenied', what('a caller not queued is refused'));
 
     await shell(murel, 'SetHotSpot', '(bii)', [true, 0, 0]);
     check(Main.layoutManager.shown('murel-sensor').length === 1, what('the sensor is shown'));
@@ -246,18 +321,45 @@ async function exercise(testBus, form, api) {
     await until(() => pointers().length === 1, what('the pointer reported'));
     check(pointers()[0] === '12,34,4', what('the cursor tracker reports the pointer'));
 
+    // No tray host on this bus: Murel's button in the top bar, whose wheel
+    // steps as over a tray icon, whole notches only.
+    const buttons = () => Object.values(Main.panel.statusArea).filter(b => b.name === 'murel-tray');
+    await until(() => buttons().length === 1, what('Murel\'s button in the top bar'));
+    for (const event of [...gi.wheelNotch(true), ...gi.touchpadNotch(false)])
+        buttons()[0].emit('scroll-event', event);
+    await until(() => item.scrolls.length >= 2, what('the wheel over the button'));
+    check(item.scrolls.join(' ') === '120,vertical -120,vertical',
+        what(`the button's wheel steps (${item.scrolls.join(' ')})`));
+
+    // Disabled and enabled again with the button there: everything goes
+    // with disable(), and enable() builds it afresh, one button.
+    const [button] = buttons();
+    relock(extension);
+    check(button.destroyed && surface.destroyed, what('disable() took the button and the surface'));
+    check(Main.layoutManager.shown('murel-sensor').length === 0, what('disable() took the sensor'));
+    check(gi.tracker._handlers.size === 0, what('disable() let the cursor tracker go'));
+    await until(() => buttons().length === 1, what('the button back after enable()'));
+    await shell(murel, 'SetHotSpot', '(bii)', [true, 0, 0]);
+    check(Main.layoutManager.shown('murel-sensor').length === 1, what('answered after enable()'));
+    relock(extension);
+    await until(() => buttons().length === 1, what('the button back after a second enable()'));
+
     calls.length = 0;
+    await shell(murel, 'SetHotSpot', '(bii)', [true, 0, 0]);
+    await shell(murel, 'Place', '(uiiiib)', [0, 10, 20, 2, 2, true]);
+    const [again] = Main.layoutManager.shown('murel-surface-0');
     await bus(murel, 'ReleaseName', '(s)', ['org.murel.Murel']);
-    await until(() => surface.destroyed, what('the surface gone with the owner'));
+    await until(() => again.destroyed, what('the surface gone with the owner'));
     check(Main.layoutManager.shown('murel-sensor').length === 0,
         what('the sensor gone with the owner'));
     check(calls.includes('_updateHotCorners'), what('the hot corner given back with the owner'));
-    check(gi.tracker._handlers.size === 0, what('the cursor tracker let go with the owner'));
+    check(buttons().length === 0, what('the button gone with the owner'));
 
     extension.disable();
     await until(() => true, 'a turn of the loop');
     check(await refused(shell(murel, 'GetPointer')) ===
         'org.freedesktop.DBus.Error.ServiceUnknown', what('the name released on disable'));
+    item.close();
     received.close();
     murel.close_sync(null);
     foreign.close_sync(null);

@@ -51,12 +51,16 @@ def built_extensions():
 
 
 class GnomeDesk(Desk):
-    def __init__(self, ini=None, tray=True, extensions=None, stock=False):
+    """stand_in: the extension answers fake_murel.py (this Python) as well as
+    the desk's copy of Murel."""
+
+    def __init__(self, ini=None, tray=True, extensions=None, stand_in=True, stock=False):
         extensions = extensions or built_extensions()
         display = ("--gnome", "--gnome-extensions", extensions) + (("--gnome-stock",) if stock else ())
         self.bus = None
         super().__init__(ini, size=SIZE, display=display, tray=None if tray else "none")
         try:
+            self.trust(self.program, *([sys.executable] if stand_in else []))
             self.bus = Gio.DBusConnection.new_for_address_sync(
                 self.env["DBUS_SESSION_BUS_ADDRESS"],
                 Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
@@ -65,6 +69,18 @@ class GnomeDesk(Desk):
         except Exception:
             self.close()
             raise
+
+    def trust(self, *programs):
+        """The programs the session's copy of Murel's extension answers (its
+        metadata's list, read at each new caller): the build's list names
+        build/murel, and the desk runs a copy."""
+        path = os.path.join(self.env["XDG_DATA_HOME"], "gnome-shell", "extensions",
+                            "murel@murel.org", "metadata.json")
+        with open(path, encoding="utf-8") as f:
+            metadata = json.load(f)
+        metadata["murel-programs"] = [os.path.realpath(p) for p in programs]
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(metadata, f)
 
     def close(self):
         if self.bus is not None:

@@ -291,11 +291,8 @@ class ExtensionTest(GnomeTest):
         wait_until(lambda: not self.desk.owner(WATCHER), 5, "the tray host gone")
         _, (x, y, w, h), _ = settled(self.desk, "murel-tray")
         self.desk.mousemove(x + w // 2, y + h // 2)
+        # Either button opens the menu, as over Murel's tray icon.
         self.desk.click()
-        self.assertEqual(murel.expect(lambda m: "activate" in m, "Activate")["activate"],
-                         [x + w // 2, y + h // 2])
-
-        self.desk.click(3)
         wait_until(lambda: self.desk.shown("murel-tray-item-4"), 5, "the menu open")
         texts = self.desk.find("murel-tray-menu")[2]
         for text in ("常に表示", "設定", "Exit"):
@@ -406,6 +403,10 @@ class MurelTest(GnomeTest):
         blank = self.desk.screenshot(box)
         self.murel(WindowPos=0)
         self.desk.mousemove(SIZE[0] - 1, 0)
+        # At its final place before the pointer goes onto the meter: the
+        # picture shows as soon as any of the panel is in the box.
+        wait_until(lambda: self.desk.find("murel-surface-0")[:2] == (True, box), 5,
+                   lambda: "the panel at %s (it is %s)" % (box, self.desk.find("murel-surface-0")))
         wait_until(lambda: self.panel_shown_at(blank, box), 5, "the panel at the top-right")
 
     def test_window_pos_0_opens_the_panel_at_the_top_right(self):

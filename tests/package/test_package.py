@@ -6,6 +6,7 @@ nothing in /usr. And what the program says on Wayland where Qt's Wayland
 platform plugin, which the package depends on, is missing."""
 
 import glob
+import json
 import os
 import shutil
 import signal
@@ -96,6 +97,10 @@ class PackageTest(DeskTest):
                      "murel.svg", "forms/43/extension.js", "forms/45/extension.js",
                      "forms/45/core.js"):
             self.assertIn(GNOME_EXTENSION + name, files)
+        # It answers the installed program only, in each form.
+        for form in ("", "forms/43/", "forms/45/"):
+            with open(GNOME_EXTENSION + form + "metadata.json", encoding="utf-8") as f:
+                self.assertEqual(json.load(f)["murel-programs"], ["/usr/bin/murel"], form)
         for check in (["appstreamcli", "validate", "--no-net", METAINFO],
                       ["desktop-file-validate", "/usr/share/applications/murel.desktop", AUTOSTART]):
             done = subprocess.run(check, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)

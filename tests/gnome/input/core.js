@@ -19,6 +19,8 @@ const IFACE = `<node>
     <method name="OverviewVisible"><arg name="Visible" type="b" direction="out"/></method>
     <method name="HideOverview"/>
     <method name="Windows"><arg name="Windows" type="a(siiii)" direction="out"/></method>
+    <method name="Stacking"><arg name="Names" type="as" direction="out"/></method>
+    <method name="Count"><arg name="Name" type="s" direction="in"/><arg name="Shown" type="u" direction="out"/></method>
     <method name="Find">
       <arg name="Name" type="s" direction="in"/>
       <arg name="Shown" type="b" direction="out"/>
@@ -96,6 +98,18 @@ function createTestInput(shell) {
 
         MoveBy(dx, dy) {
             this._pointer.notify_relative_motion(this._now(), dx, dy);
+        }
+
+        // The names of the shell's layers (uiGroup's children), bottom first.
+        Stacking() {
+            return Main.layoutManager.uiGroup.get_children().map(actor => actor.name || '');
+        }
+
+        // How many actors on the stage named Name are shown.
+        Count(name) {
+            const count = actor => (actor.name === name && actor.is_mapped() ? 1 : 0) +
+                actor.get_children().reduce((sum, child) => sum + count(child), 0);
+            return count(global.stage);
         }
 
         // The first actor on the stage named Name: whether it is shown, where,

@@ -120,7 +120,13 @@ export const Meta = {
 export function shellGlobal(pointer) {
     const global = {
         display: {},
-        stage: {},
+        stage: {
+            grabs: 0,
+            grab() {
+                this.grabs++;
+                return { dismiss: () => this.grabs-- };
+            },
+        },
         get_pointer: () => pointer,
         get_current_time: () => 0,
     };

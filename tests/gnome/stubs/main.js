@@ -43,7 +43,12 @@ class LayoutManager extends Emitter {
 export const layoutManager = new LayoutManager();
 export const panel = {
     statusArea: {},
+    // As the shell's: a second indicator of a role is refused.
     addToStatusArea(role, button) {
+        if (this.statusArea[role]) {
+            throw new Error('Extension point conflict: there is already a status indicator ' +
+                `for role ${role}`);
+        }
         this.statusArea[role] = button;
         button.connect('destroy', () => delete this.statusArea[role]);
     },
