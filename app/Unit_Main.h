@@ -11,7 +11,6 @@
 #include "app/Recovery.h"
 #include "forms/TForm.h"
 #include "settings/Settings.h"
-#include "support/WorkingSet.h"
 
 #include <QPoint>
 
@@ -140,10 +139,9 @@ class TForm_murelMain : public TForm {
   // of Timer_Wake finds them instead.
   TTimer* Timer_Wake = nullptr;
   void Wake();
-  // A while after the panel, the menu or the dialog closed, the pages of
-  // code, fonts and caches their text brought in are given back: the program
-  // returns to the pages it held once started (IdlePages). Reopened
-  // meanwhile, the wait starts again.
+  // A while after the panel, the menu or the dialog closed, the heap they
+  // used goes back to the system and the panel's drawn pictures are
+  // forgotten. Reopened meanwhile, the wait starts again.
   TTimer* Timer_Release = nullptr;
   void PopupClosed();
   bool Asleep() const { return Quiet.Asleep(); }
@@ -211,5 +209,4 @@ class TForm_murelMain : public TForm {
   int WheelRemainder = 0;
   bool FClosed = false;
   bool PanelWasShown = false;
-  std::optional<TResidentPages> IdlePages;
 };
