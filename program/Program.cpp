@@ -54,6 +54,20 @@ void DrawWithoutGraphicsDriver() {
         if (ToolkitHandler) ToolkitHandler(Type, Context, Message);
       });
 }
+// On GNOME, Qt loads its GTK theme: GTK with a display connection of its
+// own, its CSS theme, the accessibility bridge and GIO's modules, whose
+// first use waits on gvfsd. That is 4 MiB of heap, and a start that a hung
+// gvfsd holds up. Qt's own GNOME theme gives the same style, icon theme and
+// button order without GTK. Qt tries every theme plugin before its built-in
+// themes, so the GTK one, named for GNOME, must not be named while the
+// application is made. True when the theme was chosen here.
+bool ChooseThemeWithoutGtk() {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORMTHEME")) return false;
+  if (!qgetenv("XDG_CURRENT_DESKTOP").toUpper().split(':').contains("GNOME")) return false;
+  qputenv("QT_QPA_PLATFORMTHEME", "gnome");
+  QGuiApplication::setDesktopSettingsAware(false);
+  return true;
+}
 }  // namespace
 
 int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms) {
@@ -70,7 +84,12 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
     qCCritical(lcInput).noquote() << Missing;
     return 1;
   }
+  const bool ThemeChosen = ChooseThemeWithoutGtk();
   QApplication App(argc, argv);
+  if (ThemeChosen) {
+    QGuiApplication::setDesktopSettingsAware(true);
+    qunsetenv("QT_QPA_PLATFORMTHEME");
+  }
   // The panel is often unmapped; only its Close() ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   // The toolkit's pixmap cache would keep what the tray icon, the menu and
