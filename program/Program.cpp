@@ -14,6 +14,12 @@
 #include "support/Translation.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QFont>
 #include <QPixmapCache>
 
 #include <memory>
@@ -68,6 +74,37 @@ bool ChooseThemeWithoutGtk() {
   QGuiApplication::setDesktopSettingsAware(false);
   return true;
 }
+
+// GTK's theme gave the desktop's interface font to what sets none of its own
+// (the folder browser, message boxes, title bars); the desktop's settings
+// portal gives it without GTK. Asked without waiting: until it answers, or
+// where no portal runs, Qt's default stays.
+void FollowDesktopFont() {
+  QDBusMessage Read = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.portal.Desktop"),
+      QStringLiteral("/org/freedesktop/portal/desktop"),
+      QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+  Read << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("font-name");
+  auto* Answer = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(Read), qApp);
+  QObject::connect(Answer, &QDBusPendingCallWatcher::finished, qApp, [Answer] {
+    Answer->deleteLater();
+    const QDBusMessage Reply = Answer->reply();
+    if (Reply.type() != QDBusMessage::ReplyMessage || Reply.arguments().isEmpty()) return;
+    QVariant Value = Reply.arguments().constFirst();
+    // Read wraps the value in one variant more than it declares.
+    while (Value.userType() == qMetaTypeId<QDBusVariant>())
+      Value = Value.value<QDBusVariant>().variant();
+    // "Cantarell 11": the family, then the size in points.
+    const QString Name = Value.toString().trimmed();
+    const qsizetype Space = Name.lastIndexOf(QLatin1Char(' '));
+    bool IsSize = false;
+    const double Points = Space > 0 ? Name.mid(Space + 1).toDouble(&IsSize) : 0;
+    if (!IsSize || Points <= 0) return;
+    QFont Font(Name.left(Space));
+    Font.setPointSizeF(Points);
+    QApplication::setFont(Font);
+  });
+}
 }  // namespace
 
 int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms) {
@@ -89,6 +126,7 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
   if (ThemeChosen) {
     QGuiApplication::setDesktopSettingsAware(true);
     qunsetenv("QT_QPA_PLATFORMTHEME");
+    FollowDesktopFont();
   }
   // The panel is often unmapped; only its Close() ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
