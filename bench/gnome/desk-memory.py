@@ -28,6 +28,8 @@ sys.path[:0] = [os.path.join(ROOT, "tests", "e2e"), os.path.join(ROOT, "tests", 
 os.environ.setdefault("MUREL_VPOINTER", os.path.join(ROOT, "build", "tests", "wayland",
                                                      "murel_vpointer"))
 
+from gi.repository import GLib  # noqa: E402
+
 import murel_e2e  # noqa: E402
 from gnome_desk import MUREL_NAME, GnomeDesk, missing  # noqa: E402
 from murel_e2e import ini_text, wait_until  # noqa: E402
@@ -67,8 +69,7 @@ def open_dialog(desk):
                             "(iias)", (0, -1, []))
     ident = next(i for i, label in menu_entries(layout) if label.startswith("設定"))
     desk.call(owner, "/MenuBar", "com.canonical.dbusmenu", "Event", "(isvu)",
-              (ident, "clicked", __import__("gi.repository.GLib", fromlist=["GLib"]).Variant(
-                  "s", ""), 0))
+              (ident, "clicked", GLib.Variant("s", ""), 0))
 
 
 def gnome_round(program_env):

@@ -82,6 +82,12 @@ class Cgroup:
         with open(os.path.join(self.path, CGROUP_CHARGE)) as f:
             return int(f.read()) / 1048576
 
+    def page_cache_mib(self):
+        """The part of the charge that is page cache (v1 "cache", v2 "file")."""
+        with open(os.path.join(self.path, "memory.stat")) as f:
+            stat = dict(line.split() for line in f)
+        return int(stat.get("cache", stat.get("file", 0))) / 1048576
+
     def remove(self):
         for _ in range(50):
             try:
@@ -117,6 +123,7 @@ def reading(pid, cgroup, label=None):
             if name in ("Rss", "Pss", "Private_Dirty", "Anonymous"):
                 figures[name] = int(rest.split()[0]) / 1024
     figures["cgroup"] = cgroup.charge_mib()
+    figures["page cache"] = cgroup.page_cache_mib()
     return figures
 
 
@@ -299,11 +306,12 @@ def main():
         cells = ["%.1f" % base[f] if name == "murel" else "×%.2f" % (med(rows, "at rest", f) / base[f])
                  for f in FIGURES]
         print("| %s | %s |" % (name, " | ".join(cells)))
-    print("\nEvery round, Private_Dirty / cgroup charge, MiB:")
+    print("\nEvery round, Private_Dirty / cgroup charge (of it page cache), MiB:")
     for name, _, _ in programs:
         for stage in results[name][0]:
             print("  %s, %s: %s" % (name, stage, "  ".join(
-                "%.2f/%.2f" % (r[stage]["Private_Dirty"], r[stage]["cgroup"])
+                "%.2f/%.2f (%.2f)" % (r[stage]["Private_Dirty"], r[stage]["cgroup"],
+                                      r[stage]["page cache"])
                 for r in results[name])))
     print("Load before: %s, after: %s" % (load_before, load_after))
 
