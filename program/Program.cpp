@@ -21,7 +21,11 @@
 #include <QDBusVariant>
 #include <QFont>
 #include <QPixmapCache>
+#include <QTimer>
 
+#include <malloc.h>
+
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -143,6 +147,9 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
   const std::unique_ptr<TMixerDriver> Driver = MakeMixerDriver();
   TProgramForms Forms(std::make_unique<TForm_murelMain>(Driver.get()));
   Forms.Panel().Show();
+  // What starting needed and freed (on GNOME the shell's and the bus's
+  // answers, 0.2 MiB) goes back to the system once they have come.
+  QTimer::singleShot(std::chrono::seconds(3), [] { malloc_trim(0); });
   const int Result = QApplication::exec();
   // A loop that ended some other way closes the orderly way too: the
   // configuration is written before any form goes.

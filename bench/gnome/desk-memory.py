@@ -7,12 +7,14 @@ Each round starts Murel (PROGRAM, default build/murel) once in a private
 GNOME session (scripts/session.sh --gnome, its extension enabled, as
 tests/gnome starts it) and once in a private sway session, each with its
 configuration present, and reads /proc/PID/smaps_rollup (Rss, Pss,
-Private_Dirty) 10 s after the start (at rest), 3 s after the panel opened at
+Private_Dirty, Anonymous) 10 s after the start (at rest), 3 s after the panel opened at
 the corner and closed again, and, on GNOME, 3 s after the settings dialog
 opened from the tray menu (the menu's dbusmenu event, as the top bar sends
 it). NAME=VAR=VALUE adds a GNOME variant with that variable in Murel's
 environment (theme=QT_QPA_PLATFORMTHEME=gtk3, say). Prints the medians of
-ROUNDS (3) and Private_Dirty of every round, MiB. Run it with the system's
+ROUNDS (3) and Private_Dirty of every round, MiB. Where the desk's copy of
+the program lies on a tmpfs (as in scripts/debian-root.sh's root), its
+pages count as Private_Dirty; Anonymous leaves them out. Run it with the system's
 python3, which has python3-gi.
 """
 import os
@@ -35,7 +37,7 @@ from gnome_desk import MUREL_NAME, GnomeDesk, missing  # noqa: E402
 from murel_e2e import ini_text, wait_until  # noqa: E402
 from wayland_desk import WaylandDesk  # noqa: E402
 
-FIELDS = ("Rss", "Pss", "Private_Dirty")
+FIELDS = ("Rss", "Pss", "Private_Dirty", "Anonymous")
 SETTLE = 3
 
 
@@ -72,9 +74,16 @@ def open_dialog(desk):
               (ident, "clicked", GLib.Variant("s", ""), 0))
 
 
+def written_back():
+    # The desk's fresh copy of the program is dirty in the page cache until
+    # written back, and would count as the program's private memory.
+    os.sync()
+
+
 def gnome_round(program_env):
     desk = GnomeDesk(ini_text())
     try:
+        written_back()
         desk.mousemove(960, 600)
         proc = desk.launch(env=program_env)
         time.sleep(10)
@@ -97,6 +106,7 @@ def gnome_round(program_env):
 def sway_round(program_env):
     desk = WaylandDesk(ini_text())
     try:
+        written_back()
         desk.mousemove(900, 600)
         proc = desk.launch(env=program_env)
         time.sleep(10)
@@ -128,8 +138,8 @@ def main():
     for _ in range(rounds):
         for name, run, env in variants:
             results[name].append(run(env))
-    print("| desktop | when | Rss | Pss | Private_Dirty |")
-    print("|---|---|---:|---:|---:|")
+    print("| desktop | when | Rss | Pss | Private_Dirty | Anonymous |")
+    print("|---|---|---:|---:|---:|---:|")
     for name, _, _ in variants:
         rows = results[name]
         for stage in rows[0]:

@@ -162,6 +162,9 @@ def close(desk):
 def started(program, cgroup, wait_for_icon=True):
     desk = Desk(program=program)
     wrap(desk)
+    # The fresh copy of the program is dirty in the page cache until written
+    # back, and would count as its private memory.
+    os.sync()
     # A user's program has run before: its configuration is there.
     desk.launch(wait=False)
     time.sleep(4)
