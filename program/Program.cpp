@@ -17,7 +17,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QFont>
 #include <QPixmapCache>
@@ -64,6 +63,7 @@ void DrawWithoutGraphicsDriver() {
         if (ToolkitHandler) ToolkitHandler(Type, Context, Message);
       });
 }
+
 // On GNOME, Qt loads its GTK theme: GTK with a display connection of its
 // own, its CSS theme, the accessibility bridge and GIO's modules, whose
 // first use waits on gvfsd. That is 4 MiB of heap, and a start that a hung
