@@ -91,10 +91,6 @@ TForm_murelMain::TForm_murelMain(TMixerDriver* Driver)
   else if (!Warps)
     qCInfo(lcInput) << "pointer warps cannot be watched (the X server refuses RECORD): the pointer"
                     << "is polled every" << Timer_Wake->Interval() << "ms while the tick sleeps";
-  // Once the event loop has run what starting posted: the pages a popup
-  // brings in beyond these go back after it closes.
-  QMetaObject::invokeMethod(
-      this, [this] { IdlePages = TResidentPages::Now(); }, Qt::QueuedConnection);
 }
 
 TForm_murelMain::~TForm_murelMain() = default;

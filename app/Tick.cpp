@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMenu>
 
+#include <malloc.h>
+
 #include <utility>
 
 void TForm_murelMain::Timer1Timer() {
@@ -136,7 +138,7 @@ void TForm_murelMain::Timer_ReleaseTimer() {
   Timer_Release->SetEnabled(false);
   if (PanelOpen() || PopupMenu1->isVisible() || (Form_Setting && Form_Setting->isVisible())) return;
   if (!PanelWasShown) FSkin->ForgetDrawnPictures();
-  if (IdlePages) ReleasePagesBeyond(*IdlePages);
+  malloc_trim(0);
 }
 
 void TForm_murelMain::HideModeTick() {

@@ -11,7 +11,6 @@
 #include "app/Recovery.h"
 #include "forms/TForm.h"
 #include "settings/Settings.h"
-#include "support/WorkingSet.h"
 
 #include <QIcon>
 #include <QPoint>
@@ -155,10 +154,9 @@ class TForm_murelMain : public TForm {
   // Another program changed the mixer while the tick slept: the tick runs
   // once at once, and sleeps again if it changes nothing.
   void WakeForChange();
-  // A while after the panel, the menu or the dialog closed, the pages of
-  // code, fonts and caches their text brought in are given back: the program
-  // returns to the pages it held once started (IdlePages). Reopened
-  // meanwhile, the wait starts again.
+  // A while after the panel, the menu or the dialog closed, the heap they
+  // used goes back to the system and the panel's drawn pictures are
+  // forgotten. Reopened meanwhile, the wait starts again.
   TTimer* Timer_Release = nullptr;
   void PopupClosed();
   bool Asleep() const { return Quiet.Asleep(); }
@@ -237,5 +235,4 @@ class TForm_murelMain : public TForm {
   int WheelRemainder = 0;
   bool FClosed = false;
   bool PanelWasShown = false;
-  std::optional<TResidentPages> IdlePages;
 };

@@ -15,10 +15,19 @@
 #include "support/Translation.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QPixmapCache>
+#include <QTimer>
 
+#include <malloc.h>
+
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -82,6 +91,52 @@ void DrawWithoutGraphicsDriver() {
         if (ToolkitHandler) ToolkitHandler(Type, Context, Message);
       });
 }
+
+// On GNOME, Qt loads its GTK theme: GTK with a display connection of its
+// own, its CSS theme, the accessibility bridge and GIO's modules, whose
+// first use waits on gvfsd. That is 4 MiB of heap, and a start that a hung
+// gvfsd holds up. Qt's own GNOME theme gives the same style, icon theme and
+// button order without GTK. Qt tries every theme plugin before its built-in
+// themes, so the GTK one, named for GNOME, must not be named while the
+// application is made. True when the theme was chosen here.
+bool ChooseThemeWithoutGtk() {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORMTHEME")) return false;
+  if (!qgetenv("XDG_CURRENT_DESKTOP").toUpper().split(':').contains("GNOME")) return false;
+  qputenv("QT_QPA_PLATFORMTHEME", "gnome");
+  QGuiApplication::setDesktopSettingsAware(false);
+  return true;
+}
+
+// GTK's theme gave the desktop's interface font to what sets none of its own
+// (the folder browser, message boxes, title bars); the desktop's settings
+// portal gives it without GTK. Asked without waiting: until it answers, or
+// where no portal runs, Qt's default stays.
+void FollowDesktopFont() {
+  QDBusMessage Read = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.portal.Desktop"),
+      QStringLiteral("/org/freedesktop/portal/desktop"),
+      QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+  Read << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("font-name");
+  auto* Answer = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(Read), qApp);
+  QObject::connect(Answer, &QDBusPendingCallWatcher::finished, qApp, [Answer] {
+    Answer->deleteLater();
+    const QDBusMessage Reply = Answer->reply();
+    if (Reply.type() != QDBusMessage::ReplyMessage || Reply.arguments().isEmpty()) return;
+    QVariant Value = Reply.arguments().constFirst();
+    // Read wraps the value in one variant more than it declares.
+    while (Value.userType() == qMetaTypeId<QDBusVariant>())
+      Value = Value.value<QDBusVariant>().variant();
+    // "Cantarell 11": the family, then the size in points.
+    const QString Name = Value.toString().trimmed();
+    const qsizetype Space = Name.lastIndexOf(QLatin1Char(' '));
+    bool IsSize = false;
+    const double Points = Space > 0 ? Name.mid(Space + 1).toDouble(&IsSize) : 0;
+    if (!IsSize || Points <= 0) return;
+    QFont Font(Name.left(Space));
+    Font.setPointSizeF(Points);
+    QApplication::setFont(Font);
+  });
+}
 }  // namespace
 
 int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms) {
@@ -98,7 +153,13 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
     qCCritical(lcInput).noquote() << Missing;
     return 1;
   }
+  const bool ThemeChosen = ChooseThemeWithoutGtk();
   QApplication App(argc, argv);
+  if (ThemeChosen) {
+    QGuiApplication::setDesktopSettingsAware(true);
+    qunsetenv("QT_QPA_PLATFORMTHEME");
+    FollowDesktopFont();
+  }
   // The panel is often unmapped; only its Close() ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   // The toolkit's pixmap cache would keep what the tray icon, the menu and
@@ -114,6 +175,9 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& BeforeForms)
   const std::unique_ptr<TMixerDriver> Driver = MakeMixerDriver();
   TProgramForms Forms(std::make_unique<TForm_murelMain>(Driver.get()));
   Forms.Panel().Show();
+  // What starting needed and freed (on GNOME the shell's and the bus's
+  // answers, 0.2 MiB) goes back to the system once they have come.
+  QTimer::singleShot(std::chrono::seconds(3), [] { malloc_trim(0); });
   const int Result = QApplication::exec();
   // A loop that ended some other way closes the orderly way too: the
   // configuration is written before any form goes.
