@@ -11,6 +11,7 @@ import json
 import os
 import queue
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -277,6 +278,41 @@ class FakeMurel:
     def signal(self, name, timeout=5):
         """The arguments of the next signal name."""
         return self.expect(lambda m: m.get("signal") == name, "signal %s" % name, timeout)["args"]
+
+
+class SharedDesk:
+    """One desk for a module's tests: made when the first test asks for it
+    (calling this), closed with the module (tearDownModule = its close)."""
+
+    def __init__(self, **options):
+        self.options = options
+        self.desk = None
+
+    def __call__(self):
+        if self.desk is None:
+            self.desk = GnomeDesk(murel_e2e.ini_text(), **self.options)
+        return self.desk
+
+    def close(self):
+        if self.desk is not None:
+            self.desk.close()
+            self.desk = None
+
+
+def end_murel(desk, proc, name_released=True):
+    """SIGTERM, as a session's end sends it; Murel's status once it has ended
+    (and, with name_released, once Murel's bus name is free again)."""
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+            raise AssertionError("murel did not end within 10 s of SIGTERM")
+    if name_released:
+        wait_until(lambda: not desk.owner(MUREL_NAME), 5, "murel's name released")
+    return proc.returncode
 
 
 class CallError(AssertionError):

@@ -8,14 +8,14 @@ volume from the session's own sound server."""
 import itertools
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
 from gnome_desk import (ALT, APPINDICATOR, CONTROL, KEY_CONTROL_L, MUREL_NAME, SIZE, CallError,
-                        FakeMurel, GnomeDesk, built_extensions, differs, missing)
+                        FakeMurel, GnomeDesk, SharedDesk, built_extensions, differs, end_murel,
+                        missing)
 from murel_e2e import PANEL_BACKGROUND, PANEL_CHECKBOX, PANEL_METER_Y, DeskTest, ini_text, \
     wait_until
 
@@ -38,21 +38,8 @@ def labels(texts):
     """The texts without check marks and icons."""
     return [t for t in texts if t not in CHECK_MARKS and not t.startswith("icon:")]
 
-_desk = None
-
-
-def shared_desk():
-    global _desk
-    if _desk is None:
-        _desk = GnomeDesk(ini_text())
-    return _desk
-
-
-def tearDownModule():
-    global _desk
-    if _desk is not None:
-        _desk.close()
-        _desk = None
+shared_desk = SharedDesk()
+tearDownModule = shared_desk.close
 
 
 def push_into_top_left(desk):
@@ -365,16 +352,7 @@ class MurelTest(GnomeTest):
         return proc
 
     def stop(self, proc):
-        if proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-                raise AssertionError("murel did not end within 10 s of SIGTERM")
-        wait_until(lambda: not self.desk.owner(MUREL_NAME), 5, "murel's name released")
-        return proc.returncode
+        return end_murel(self.desk, proc)
 
     def panel_shown_at(self, blank, box):
         return differs(self.desk.screenshot(box), blank, (0, 0, box[2], box[3]))

@@ -7,12 +7,10 @@ the module, without a tray host, so that Murel's button is in the top bar;
 its extension answers the desk's copy of Murel alone."""
 
 import os
-import signal
-import subprocess
 import time
 import unittest
 
-from gnome_desk import MUREL_NAME, CallError, FakeMurel, GnomeDesk, missing
+from gnome_desk import MUREL_NAME, CallError, FakeMurel, SharedDesk, end_murel, missing
 from murel_e2e import PANEL_BACKGROUND, DeskTest, ini_text, wait_until
 
 PANEL = (256, 78)
@@ -21,21 +19,8 @@ SHELL_NAME = "org.murel.Shell"
 ACCESS_DENIED = "org.freedesktop.DBus.Error.AccessDenied"
 CLUTTER_WARNING = "retval == CLUTTER_EVENT_PROPAGATE"
 
-_desk = None
-
-
-def shared_desk():
-    global _desk
-    if _desk is None:
-        _desk = GnomeDesk(ini_text(), tray=False, stand_in=False)
-    return _desk
-
-
-def tearDownModule():
-    global _desk
-    if _desk is not None:
-        _desk.close()
-        _desk = None
+shared_desk = SharedDesk(tray=False, stand_in=False)
+tearDownModule = shared_desk.close
 
 
 @unittest.skipIf(missing(), missing())
@@ -53,14 +38,8 @@ class ExtensionLifeTest(DeskTest):
         return proc
 
     def stop(self, proc):
-        if proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-                raise AssertionError("murel did not end within 10 s of SIGTERM")
+        # A squatter may hold Murel's name after it.
+        end_murel(self.desk, proc, name_released=False)
 
     def shell_log(self):
         with open(os.path.join(self.desk.session, "gnome-shell.log"), encoding="utf-8",

@@ -6,12 +6,10 @@ the pointer over the shell's banner, which then shows them, and a click.
 Also: the extension leaving and coming back while Murel runs, and the
 settings dialog's title bar on a compositor that draws none (mutter)."""
 
-import signal
-import subprocess
 import time
 import unittest
 
-from gnome_desk import MUREL_NAME, GnomeDesk, missing
+from gnome_desk import MUREL_NAME, SharedDesk, end_murel, missing
 from murel_e2e import DeskTest, ini_text, wait_until
 
 UUID = "murel@murel.org"
@@ -22,21 +20,8 @@ ENABLE, QUIT = "Enable the extension", "Quit Murel"
 # The settings dialog's client area (dialog/SettingComponents.cpp).
 DIALOG = (278, 492)
 
-_desk = None
-
-
-def shared_desk():
-    global _desk
-    if _desk is None:
-        _desk = GnomeDesk(ini_text(), tray=False, stock=True)
-    return _desk
-
-
-def tearDownModule():
-    global _desk
-    if _desk is not None:
-        _desk.close()
-        _desk = None
+shared_desk = SharedDesk(tray=False, stock=True)
+tearDownModule = shared_desk.close
 
 
 @unittest.skipIf(missing(), missing())
@@ -66,15 +51,7 @@ class FirstRunTest(DeskTest):
 
     def stop(self, proc):
         self.desk.mousemove(960, 600)
-        if proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-                raise AssertionError("murel did not end within 10 s of SIGTERM")
-        wait_until(lambda: not self.desk.owner(MUREL_NAME), 5, "murel's name released")
+        end_murel(self.desk, proc)
 
     def find_text(self, text):
         shown, bounds = self.desk.input("FindText", "(s)", (text,))
