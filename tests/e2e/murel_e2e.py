@@ -12,6 +12,7 @@ program first, then the session. MUREL_E2E_KEEP=1 keeps each test's folder
 (program copy, configuration file, logs) for a look afterwards.
 """
 
+import contextlib
 import os
 import re
 import shutil
@@ -42,6 +43,31 @@ INPUT_LOG_RULES = "murel.input.debug=true"
 
 class Timeout(AssertionError):
     pass
+
+
+@contextlib.contextmanager
+def tray_edge(edge):
+    """The tray host's (or bar's) edge of the screen, for the desks made
+    inside (session.sh reads MUREL_TRAY_EDGE)."""
+    old = os.environ.get("MUREL_TRAY_EDGE")
+    os.environ["MUREL_TRAY_EDGE"] = edge
+    try:
+        yield
+    finally:
+        if old is None:
+            os.environ.pop("MUREL_TRAY_EDGE")
+        else:
+            os.environ["MUREL_TRAY_EDGE"] = old
+
+
+def beside(box, point, slack):
+    """Whether box (x, y, width, height) leaves the pixel point uncovered
+    and comes within slack pixels of it."""
+    x, y, w, h = box
+    px, py = point
+    covers = x <= px < x + w and y <= py < y + h
+    gap = max(x - px, px - (x + w - 1), y - py, py - (y + h - 1))
+    return not covers and gap <= slack
 
 
 def wait_until(predicate, timeout, what, interval=0.02):
@@ -466,6 +492,13 @@ class Desk:
                                                 check=False).split())
             icons = [w for w in icons if w.id in own]
         return icons
+
+    def tray_icon_centre(self):
+        """The middle of the program's one icon in the tray host."""
+        icons = self.tray_icons()
+        if len(icons) != 1:
+            raise AssertionError("tray icons: %r" % icons)
+        return icons[0].x + icons[0].width // 2, icons[0].y + icons[0].height // 2
 
     def screenshot(self):
         done = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,

@@ -15,10 +15,7 @@ OK_BUTTON = (192 + 37, 460 + 12)  # the middle of the OK button, client pixels
 
 class TrayTest(DeskTest):
     def icon_centre(self, desk):
-        icons = desk.tray_icons()
-        self.assertEqual(len(icons), 1, "tray icons: %r" % icons)
-        icon = icons[0]
-        return icon.x + icon.width // 2, icon.y + icon.height // 2
+        return desk.tray_icon_centre()
 
     def open_menu(self, desk, button=1):
         desk.mousemove(*self.icon_centre(desk))

@@ -3,45 +3,18 @@ each edge of the screen, so that a double click on the icon chooses
 nothing; a middle click over the icon mutes and unmutes, on trayer (XEmbed)
 and on lxqt-panel (StatusNotifierItem)."""
 
-import contextlib
-import os
 import time
 
-from murel_e2e import SCREEN, DeskTest, wait_until
+from murel_e2e import SCREEN, DeskTest, beside, tray_edge, wait_until
 
 LXQT_PANEL = '"lxqt-panel" "lxqt-panel"'
-
-
-@contextlib.contextmanager
-def tray_edge(edge):
-    """The tray host's edge of the screen, for the desks made inside."""
-    old = os.environ.get("MUREL_TRAY_EDGE")
-    os.environ["MUREL_TRAY_EDGE"] = edge
-    try:
-        yield
-    finally:
-        if old is None:
-            os.environ.pop("MUREL_TRAY_EDGE")
-        else:
-            os.environ["MUREL_TRAY_EDGE"] = old
-
-
-def beside(box, point, slack=32):
-    """Whether box (x, y, width, height) leaves the pixel point uncovered
-    and comes within slack pixels of it."""
-    x, y, w, h = box
-    px, py = point
-    covers = x <= px < x + w and y <= py < y + h
-    gap = max(x - px, px - (x + w - 1), y - py, py - (y + h - 1))
-    return not covers and gap <= slack
+# How far from the pointer the menu's nearest edge may be.
+SLACK = 32
 
 
 class TrayMenuPlaceTest(DeskTest):
     def icon_centre(self, desk):
-        icons = desk.tray_icons()
-        self.assertEqual(len(icons), 1, "tray icons: %r" % icons)
-        icon = icons[0]
-        return icon.x + icon.width // 2, icon.y + icon.height // 2
+        return desk.tray_icon_centre()
 
     def assertNothingChosen(self, desk):
         time.sleep(0.8)
@@ -63,7 +36,7 @@ class TrayMenuPlaceTest(DeskTest):
                     self.assertTrue(0 <= menu.x and menu.x + menu.width <= SCREEN[0] and
                                     0 <= menu.y and menu.y + menu.height <= SCREEN[1],
                                     "menu %r off the screen" % (box,))
-                    self.assertTrue(beside(box, desk.cursor()),
+                    self.assertTrue(beside(box, desk.cursor(), SLACK),
                                     "menu %r, pointer %s" % (box, desk.cursor()))
                     desk.run("xdotool", "key", "Escape")
                     wait_until(lambda: desk.popup_menu() is None, 5, "the menu to close")

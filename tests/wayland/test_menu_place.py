@@ -4,14 +4,12 @@ top and bottom; waybar: all four), so that a double click on the icon
 chooses nothing; a middle click over the icon mutes and unmutes; and the
 item's Scroll, whatever its delta, leaves the program answering at once."""
 
-import contextlib
-import os
 import re
 import time
 
 import dbus
 
-from murel_e2e import wait_until
+from murel_e2e import beside, tray_edge, wait_until
 from wayland_desk import WaylandTest, differs
 
 BAR = 30
@@ -19,30 +17,6 @@ MENU_LINE = re.compile(r"menu at (-?\d+),(-?\d+) (\d+)x(\d+)")
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
 INT_MAX, INT_MIN = 2 ** 31 - 1, -2 ** 31
-
-
-@contextlib.contextmanager
-def tray_edge(edge):
-    """The bar's edge of the output, for the desks made inside."""
-    old = os.environ.get("MUREL_TRAY_EDGE")
-    os.environ["MUREL_TRAY_EDGE"] = edge
-    try:
-        yield
-    finally:
-        if old is None:
-            os.environ.pop("MUREL_TRAY_EDGE")
-        else:
-            os.environ["MUREL_TRAY_EDGE"] = old
-
-
-def beside(box, point, slack=BAR + 18):
-    """Whether box (x, y, width, height) leaves the pixel point uncovered
-    and comes within slack pixels of it."""
-    x, y, w, h = box
-    px, py = point
-    covers = x <= px < x + w and y <= py < y + h
-    gap = max(x - px, px - (x + w - 1), y - py, py - (y + h - 1))
-    return not covers and gap <= slack
 
 
 def bar_strip(edge, size):
@@ -53,6 +27,10 @@ def bar_strip(edge, size):
         return [(x, y) for x in range(0, width, 2) for y in range(y0, y0 + BAR - 8, 2)]
     x0 = 4 if edge == "left" else width - BAR + 4
     return [(x, y) for y in range(0, height, 2) for x in range(x0, x0 + BAR - 8, 2)]
+
+
+# How far from the pointer the menu's nearest edge may be.
+SLACK = BAR + 18
 
 
 class BarMenuPlaceTest(WaylandTest):
@@ -97,7 +75,7 @@ class BarMenuPlaceTest(WaylandTest):
         x, y, w, h = box
         self.assertTrue(0 <= x and x + w <= desk.layout[0] and 0 <= y and y + h <= desk.layout[1],
                         "menu %r off the output %r" % (box, desk.layout))
-        self.assertTrue(beside(box, point), "menu %r, pointer %s" % (box, point))
+        self.assertTrue(beside(box, point, SLACK), "menu %r, pointer %s" % (box, point))
 
     def assertNothingChosen(self, desk, before):
         time.sleep(0.8)

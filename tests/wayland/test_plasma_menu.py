@@ -8,7 +8,7 @@ import shutil
 import time
 import unittest
 
-from murel_e2e import wait_until
+from murel_e2e import beside, wait_until
 from test_plasma import PlasmaDesk, changed_box
 from wayland_desk import WaylandTest
 
@@ -30,14 +30,6 @@ def icon_point(image, edge):
     if len(blue) < 10:
         return None
     return (sum(x for x, _ in blue) // len(blue) - 4, sum(y for _, y in blue) // len(blue))
-
-
-def beside(box, point, slack=STRIP):
-    x, y, w, h = box
-    px, py = point
-    covers = x <= px < x + w and y <= py < y + h
-    gap = max(x - px, px - (x + w - 1), y - py, py - (y + h - 1))
-    return not covers and gap <= slack
 
 
 @unittest.skipUnless(shutil.which("plasmashell"), "plasmashell is not installed")
@@ -74,7 +66,7 @@ class PlasmaMenuPlaceTest(WaylandTest):
                 x, y, w, h = box
                 self.assertTrue(0 <= x and x + w <= desk.layout[0] and
                                 0 <= y and y + h <= desk.layout[1], "menu %r off the output" % (box,))
-                self.assertTrue(beside(box, icon), "menu %r, pointer %s" % (box, icon))
+                self.assertTrue(beside(box, icon, STRIP), "menu %r, pointer %s" % (box, icon))
                 # A click elsewhere closes it.
                 desk.mousemove(desk.layout[0] // 2, desk.layout[1] // 2)
                 desk.click(1)
