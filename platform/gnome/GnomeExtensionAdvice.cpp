@@ -9,12 +9,9 @@
 
 namespace {
 
-const QString Uuid = QStringLiteral("murel@murel.org");
+const QString& Uuid = GnomeExtensionUuid;
 const QString Enable = QStringLiteral("`gnome-extensions enable murel@murel.org`");
-constexpr int Enabled = 1;
-constexpr int Failed = 3;
-constexpr int OutOfDate = 4;
-constexpr int Enabling = 8;
+using namespace GnomeExtensionState;
 
 // The form a shell version takes: "43" (scripts) or "45" (ES modules).
 QString FormFor(int Major) {

@@ -7,6 +7,17 @@
 #include <QString>
 #include <QStringList>
 
+// Murel's extension as the shell names it.
+inline const QString GnomeExtensionUuid = QStringLiteral("murel@murel.org");
+
+// The states the shell gives an extension (org.gnome.Shell.Extensions).
+namespace GnomeExtensionState {
+constexpr int Enabled = 1;
+constexpr int Failed = 3;
+constexpr int OutOfDate = 4;
+constexpr int Enabling = 8;
+}  // namespace GnomeExtensionState
+
 struct TGnomeExtensionFacts {
   // The folder the extension is installed in (the shell's, else the first
   // of the user's and the system's data folders that has it); empty: none.

@@ -14,15 +14,13 @@
 
 namespace {
 
-const QString Uuid = QStringLiteral("murel@murel.org");
+const QString& Uuid = GnomeExtensionUuid;
 const QString Shell = QStringLiteral("org.gnome.Shell");
 const QString ShellPath = QStringLiteral("/org/gnome/Shell");
 const QString Extensions = QStringLiteral("org.gnome.Shell.Extensions");
 const QString ScreenSaver = QStringLiteral("org.gnome.ScreenSaver");
 const QString ScreenSaverPath = QStringLiteral("/org/gnome/ScreenSaver");
 
-constexpr int EnabledState = 1;
-constexpr int EnablingState = 8;
 // The shell answers at once unless it is in trouble.
 constexpr int AskBound = 2000;
 // An extension turned off and on again (the shell restarting, the screen
@@ -38,7 +36,9 @@ QDBusMessage ShellCall(const QString& Method, const QList<QVariant>& Args) {
   return Call;
 }
 
-bool Enabled(int State) { return State == EnabledState || State == EnablingState; }
+bool Enabled(int State) {
+  return State == GnomeExtensionState::Enabled || State == GnomeExtensionState::Enabling;
+}
 
 }  // namespace
 
