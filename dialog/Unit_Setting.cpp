@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QHideEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QShowEvent>
 #include <QSlider>
@@ -180,6 +181,9 @@ void TForm_Setting::Button1Click() {
   KeepBrowserPlace();
   // The browser's models, icons and file system watchers are gone: their
   // heap goes back to the system rather than waiting for the next one.
+  // The icon theme's index, which only the browser's folders read, is
+  // dropped too (setting the same paths again) and read anew by the next.
+  QIcon::setThemeSearchPaths(QIcon::themeSearchPaths());
   malloc_trim(0);
   if (!Chosen) return;
   QString Dir = plBrowseFolder1->Directory();
