@@ -30,8 +30,12 @@ TMMResult AlsaResult(int Error) {
 namespace {
 std::string ElemName(snd_mixer_elem_t* Elem) {
   std::string Name = Alsa().snd_mixer_selem_get_name(Elem);
-  if (const unsigned Index = Alsa().snd_mixer_selem_get_index(Elem))
-    Name += " " + std::to_string(Index);
+  if (const unsigned Index = Alsa().snd_mixer_selem_get_index(Elem)) {
+    // Appended in two steps: GCC 12 at -O3 warns falsely of an overflow in
+    // the temporary that " " + std::to_string makes.
+    Name += ' ';
+    Name += std::to_string(Index);
+  }
   return Name;
 }
 
