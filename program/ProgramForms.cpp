@@ -20,9 +20,9 @@ TProgramForms::TProgramForms(std::unique_ptr<TForm_murelMain> Panel)
 }
 
 // Most runs open the dialog once or never: a closed one is destroyed, and
-// the heap it held goes back to the system with the panel's release after a
-// popup, so the program is as lean after it as before. What it showed stays
-// in FDialogMemory, so a new one opens as the closed one would have.
+// the heap its widgets held goes back to the system with the heap trim the
+// panel makes a while after a popup. What it showed stays in FDialogMemory,
+// so a new one opens as the closed one would have.
 void TProgramForms::DropClosedDialog() {
   if (!FSetting || FSetting->isVisible()) return;
   FPanel->SetForms(nullptr, FView.get());
