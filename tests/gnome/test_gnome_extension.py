@@ -191,16 +191,16 @@ class ExtensionLifeTest(DeskTest):
 
     def test_the_wheel_over_murels_button_steps_the_volume(self):
         desk = self.desk
-        self.murel()
+        proc = self.murel()
         self.point_at("murel-tray")
 
         # Murel sums the Scroll calls that reach it in one pass of its loop:
         # each turn is taken (the tick it woke has fallen asleep) before the
         # next, or a busy Murel sees up and down as none.
         def turn(notches):
-            mark = desk.log_mark()
+            mark = desk.log_mark(proc)
             desk.wheel(notches)
-            desk.wait_asleep(mark, None, "%+d notches over Murel's button" % notches)
+            desk.wait_asleep(mark, None, "%+d notches over Murel's button" % notches, proc=proc)
         self.check_wheel_over_icon(desk, turn)
 
     def test_crossing_murels_surfaces_leaves_no_clutter_warning(self):
