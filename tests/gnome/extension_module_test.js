@@ -326,7 +326,8 @@ async function exercise(testBus, form, api) {
     clutterStage.pickActor = surface;
     check(clutterStage.capture(gi.buttonEvent(true, 1, 11, 21)) && clutterStage.grabs === 1,
         what('a press handed elsewhere is the surface\'s, grabbed'));
-    check(!clutterStage.capture(gi.buttonEvent(true, 3, 11, 21)), what('the grab\'s own presses pass'));
+    check(!clutterStage.capture(gi.buttonEvent(true, 3, 11, 21)),
+        what('the grab\'s own presses pass'));
     surface.emit('button-release-event', gi.buttonEvent(false, 1, 30, 21));
     check(clutterStage.grabs === 0, what('the release ends the grab'));
     clutterStage.grabActor = { name: 'a menu' };
