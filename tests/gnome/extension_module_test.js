@@ -314,6 +314,38 @@ async function exercise(testBus, form, api) {
     check(wheels().join(' ') === '0,0,120 0,0,-120 0,0,-60 0,0,-60',
         what(`a notch is one step (${wheels().join(' ')})`));
 
+    // A press on the surface that the stage would hand to what the pointer
+    // reached after it (Clutter's queue) is the surface's, grabbed until the
+    // release; not under another's grab (a menu), not with a button already
+    // held elsewhere, nor where another actor is on top.
+    const clutterStage = globalThis.global.stage;
+    const crossing = () => received.signals.filter(([name]) =>
+        ['PointerEnter', 'PointerLeave', 'PointerButton'].includes(name))
+        .map(([name, args]) => `${name}:${args.join()}`);
+    clutterStage.eventActor = { name: 'the background' };
+    clutterStage.pickActor = surface;
+    check(clutterStage.capture(gi.buttonEvent(true, 1, 11, 21)) && clutterStage.grabs === 1,
+        what('a press handed elsewhere is the surface\'s, grabbed'));
+    check(!clutterStage.capture(gi.buttonEvent(true, 3, 11, 21)),
+        what('the grab\'s own presses pass'));
+    surface.emit('button-release-event', gi.buttonEvent(false, 1, 30, 21));
+    check(clutterStage.grabs === 0, what('the release ends the grab'));
+    clutterStage.grabActor = { name: 'a menu' };
+    const underMenu = clutterStage.capture(gi.buttonEvent(true, 1, 11, 21));
+    clutterStage.grabActor = null;
+    const held = clutterStage.capture(gi.buttonEvent(true, 3, 11, 21,
+        gi.Clutter.ModifierType.BUTTON1_MASK | gi.Clutter.ModifierType.BUTTON3_MASK));
+    clutterStage.pickActor = { name: 'a window above' };
+    const covered = clutterStage.capture(gi.buttonEvent(true, 1, 11, 21));
+    clutterStage.eventActor = clutterStage.pickActor = surface;
+    const ours = clutterStage.capture(gi.buttonEvent(true, 1, 11, 21));
+    check(!underMenu && !held && !covered && !ours && clutterStage.grabs === 0,
+        what(`other presses pass (${[underMenu, held, covered, ours]})`));
+    await shell(murel, 'GetPointer');
+    check(crossing().join(' ') === 'PointerEnter:0,1,1 PointerButton:0,1,true ' +
+        'PointerButton:0,1,false PointerLeave:0',
+        what(`Murel sees the press where it was (${crossing().join(' ')})`));
+
     const pointers = () => received.signals.filter(([name]) => name === 'Pointer')
         .map(([, args]) => args.join());
     await shell(murel, 'WatchPointer', '(uu)', [1, 0]);
@@ -338,6 +370,7 @@ async function exercise(testBus, form, api) {
     check(button.destroyed && surface.destroyed, what('disable() took the button and the surface'));
     check(Main.layoutManager.shown('murel-sensor').length === 0, what('disable() took the sensor'));
     check(gi.tracker._handlers.size === 0, what('disable() let the cursor tracker go'));
+    check(clutterStage._handlers.size === 0, what('disable() let the stage\'s capture go'));
     await until(() => buttons().length === 1, what('the button back after enable()'));
     await shell(murel, 'SetHotSpot', '(bii)', [true, 0, 0]);
     check(Main.layoutManager.shown('murel-sensor').length === 1, what('answered after enable()'));

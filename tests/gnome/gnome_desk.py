@@ -148,6 +148,10 @@ class GnomeDesk(Desk):
     def mouseup(self, button=1):
         self.input("Button", "(ub)", (button, False))
 
+    def mousedown_and_move(self, x, y, button=1):
+        """Pressed, and moved at once, before the shell hands the press on."""
+        self.input("PressAndMoveTo", "(udd)", (button, float(x), float(y)))
+
     def click(self, button=1):
         self.mousedown(button)
         self.mouseup(button)

@@ -136,23 +136,19 @@ class ExtensionLifeTest(DeskTest):
         desk = self.desk
         self.murel(AlwaysShow=1, Left=300, Top=300)
         wait_until(lambda: self.panel_place() == (300, 300) + PANEL, 5, "the panel at 300, 300")
-        # GNOME 48 now and then gives the press to no actor (the panel is
-        # sent a leave instead), most often in the first second after
-        # Murel's start, rarely later and under load: this test is of the
-        # drag, so it presses once the start is well over.
-        self.at_rest("murel-tray")
-        time.sleep(1)
-        # Pressed 6 px from the panel's right edge: the pointer leaves the
-        # panel as soon as the panel lags 6 px behind it.
+        # Pressed 6 px from the panel's right edge, as soon as it shows: the
+        # pointer leaves the panel as soon as the panel lags 6 px behind it.
+        # The first move off the panel reaches the shell with the press, as
+        # in a busy shell: the stage hands the press on only after it, to
+        # what the pointer is then over.
         start = (300 + PANEL[0] - 6, 300 + PANEL_BACKGROUND[1])
         desk.mousemove(*start)
-        time.sleep(0.1)
-        desk.mousedown()
         self.addCleanup(desk.mouseup)
+        desk.mousedown_and_move(start[0] + 10, start[1])
         # 400 px to the right, 10 px each 8 ms.
-        for step in range(1, 41):
-            desk.mousemove(start[0] + 10 * step, start[1])
+        for step in range(2, 41):
             time.sleep(0.008)
+            desk.mousemove(start[0] + 10 * step, start[1])
         wait_until(lambda: self.panel_place() == (700, 300) + PANEL, 5,
                    lambda: "the panel at 700, 300 (it is at %s)" % (self.panel_place(),))
         desk.mouseup()
@@ -173,9 +169,18 @@ class ExtensionLifeTest(DeskTest):
             self.assertLess(layers.index(ours), layers.index("modalDialogGroup"), (ours, layers))
 
     def test_the_wheel_over_murels_button_steps_the_volume(self):
-        self.murel()
+        desk = self.desk
+        proc = self.murel()
         self.point_at("murel-tray")
-        self.check_wheel_over_icon(self.desk, self.desk.wheel)
+
+        # Murel sums the Scroll calls that reach it in one pass of its loop:
+        # each turn is taken (the tick it woke has fallen asleep) before the
+        # next, or a busy Murel sees up and down as none.
+        def turn(notches):
+            mark = desk.log_mark(proc)
+            desk.wheel(notches)
+            desk.wait_asleep(mark, None, "%+d notches over Murel's button" % notches, proc=proc)
+        self.check_wheel_over_icon(desk, turn)
 
     def test_crossing_murels_surfaces_leaves_no_clutter_warning(self):
         desk = self.desk

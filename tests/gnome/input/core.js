@@ -14,6 +14,7 @@ const IFACE = `<node>
     <method name="MoveTo"><arg name="X" type="d" direction="in"/><arg name="Y" type="d" direction="in"/></method>
     <method name="MoveBy"><arg name="Dx" type="d" direction="in"/><arg name="Dy" type="d" direction="in"/></method>
     <method name="Button"><arg name="Button" type="u" direction="in"/><arg name="Pressed" type="b" direction="in"/></method>
+    <method name="PressAndMoveTo"><arg name="Button" type="u" direction="in"/><arg name="X" type="d" direction="in"/><arg name="Y" type="d" direction="in"/></method>
     <method name="Wheel"><arg name="Notches" type="i" direction="in"/></method>
     <method name="Key"><arg name="Keyval" type="u" direction="in"/><arg name="Pressed" type="b" direction="in"/></method>
     <method name="OverviewVisible"><arg name="Visible" type="b" direction="out"/></method>
@@ -154,6 +155,13 @@ function createTestInput(shell) {
         Button(button, pressed) {
             this._pointer.notify_button(this._now(), button,
                 pressed ? Clutter.ButtonState.PRESSED : Clutter.ButtonState.RELEASED);
+        }
+
+        // A press and a move in one call: both reach the stage before it
+        // hands the press to an actor, as a fast drag's do in a busy shell.
+        PressAndMoveTo(button, x, y) {
+            this.Button(button, true);
+            this.MoveTo(x, y);
         }
 
         Wheel(notches) {

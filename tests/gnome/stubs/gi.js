@@ -75,7 +75,9 @@ export const Clutter = {
     ContentGravity: { RESIZE_FILL: 8 },
     ScrollDirection: { UP: 0, DOWN: 1, LEFT: 2, RIGHT: 3, SMOOTH: 4 },
     ScrollSource: { UNKNOWN: 0, WHEEL: 1, FINGER: 2 },
-    EventType: { BUTTON_PRESS: 5 },
+    EventType: { BUTTON_PRESS: 5, BUTTON_RELEASE: 6 },
+    PickMode: { NONE: 0, REACTIVE: 1, ALL: 2 },
+    ModifierType: { BUTTON1_MASK: 1 << 8, BUTTON2_MASK: 1 << 9, BUTTON3_MASK: 1 << 10 },
     // Mutter 45 and later.
     ...VERSION >= 48 ? { EventFlags: { NONE: 0, FLAG_POINTER_EMULATED: 1 << 5 } } : {},
 };
@@ -120,13 +122,39 @@ export const Meta = {
 export function shellGlobal(pointer) {
     const global = {
         display: {},
-        stage: {
+        // The actors the stage would name: the grab's, the one it hands an
+        // event to, the one a pick finds.
+        stage: Object.assign(new Emitter(), {
             grabs: 0,
-            grab() {
+            grabActor: null,
+            eventActor: null,
+            pickActor: null,
+            grab(actor) {
+                const before = this.grabActor;
                 this.grabs++;
-                return { dismiss: () => this.grabs-- };
+                this.grabActor = actor;
+                return {
+                    dismiss: () => {
+                        this.grabs--;
+                        this.grabActor = before;
+                    },
+                };
             },
-        },
+            get_grab_actor() {
+                return this.grabActor;
+            },
+            get_event_actor() {
+                return this.eventActor;
+            },
+            get_actor_at_pos() {
+                return this.pickActor;
+            },
+            // The capture phase: true when a handler stopped the event.
+            capture(event) {
+                return [...this._handlers.values()].some(([name, handler]) =>
+                    name === 'captured-event' && handler(this, event));
+            },
+        }),
         get_pointer: () => pointer,
         get_current_time: () => 0,
     };
@@ -185,6 +213,17 @@ export function touchpadNotch(up) {
         scrollEvent(touchpad, FINGER, SMOOTH, [0, part], false),
         scrollEvent(touchpad, FINGER, up ? UP : DOWN, [0, 0], true),
     ];
+}
+
+// A press or release of button at (x, y) on the stage, with the buttons in
+// state already held.
+export function buttonEvent(pressed, button, x, y, state = 0) {
+    return {
+        type: () => pressed ? Clutter.EventType.BUTTON_PRESS : Clutter.EventType.BUTTON_RELEASE,
+        get_button: () => button,
+        get_coords: () => [x, y],
+        get_state: () => state,
+    };
 }
 
 export { Emitter };

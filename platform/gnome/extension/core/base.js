@@ -38,6 +38,9 @@ const TRAY_ROLE = 'murel';
 // The shell's modules, set by createMurelShell before anything runs.
 let Clutter, Cogl, Gio, GLib, St, Meta, Main, PanelMenu, PopupMenu, shellGlobal;
 
+// Clutter's modifier bits of the pointer's buttons (1 to 5).
+const BUTTONS_MASK = 0x1f00;
+
 // Once in the shell's life, however often the extension is enabled.
 let loggedHotCorner = false;
 // The pointing devices that have sent smooth scrolling of their own, whose

@@ -2,7 +2,14 @@
  * shown and reactive as Murel says, whose pointer events go back to Murel.
  * While a button is held over it the pointer is grabbed, so that a drag
  * goes on however fast the pointer leaves the actor: Murel moves the
- * surface after the pointer, a frame or more behind it. */
+ * surface after the pointer, a frame or more behind it.
+ *
+ * Clutter picks the actor under the pointer as each event arrives, but
+ * hands a queued press to the actor the pointer is over once it gets to
+ * it: a press followed at once by motion off the surface (a fast drag from
+ * near its edge, or any press while the shell is busy) goes to whatever
+ * the pointer reached, and the surface gets a leave instead. While the
+ * surface takes input, the stage's capture gives it such a press first. */
 class Surface {
     constructor(owner, id) {
         this._owner = owner;
@@ -10,6 +17,7 @@ class Surface {
         this._grab = null;
         this._held = new Set();
         this._motionQueued = 0;
+        this._pressCatch = 0;
         // Murel was told the pointer is over the surface, and not since that
         // it left.
         this._inside = false;
@@ -107,6 +115,39 @@ class Surface {
         }
     }
 
+    _catchPresses(on) {
+        if (on === (this._pressCatch !== 0))
+            return;
+        if (on) {
+            this._pressCatch = shellGlobal.stage.connect('captured-event',
+                (_stage, event) => this._caught(event));
+        } else {
+            shellGlobal.stage.disconnect(this._pressCatch);
+            this._pressCatch = 0;
+        }
+    }
+
+    // A press over the surface, the first button down, that the stage is
+    // about to hand to another actor. Another's grab (a menu, a dialog)
+    // keeps its presses.
+    _caught(event) {
+        if (event.type() !== Clutter.EventType.BUTTON_PRESS || this._grab)
+            return Clutter.EVENT_PROPAGATE;
+        const button = event.get_button();
+        if (button < 1 || button > 3 ||
+            (event.get_state() & BUTTONS_MASK & ~Clutter.ModifierType[`BUTTON${button}_MASK`]))
+            return Clutter.EVENT_PROPAGATE;
+        const stage = shellGlobal.stage;
+        if (stage.get_grab_actor() || stage.get_event_actor(event) === this.actor)
+            return Clutter.EVENT_PROPAGATE;
+        const [x, y] = event.get_coords();
+        if (stage.get_actor_at_pos(Clutter.PickMode.REACTIVE, x, y) !== this.actor)
+            return Clutter.EVENT_PROPAGATE;
+        this._enter(event);
+        this._button(event, true);
+        return Clutter.EVENT_STOP;
+    }
+
     _ungrab() {
         this._held.clear();
         if (this._grab) {
@@ -134,6 +175,7 @@ class Surface {
             Main.layoutManager.trackChrome(this.actor, { affectsInputRegion: this._inputRegion });
         }
         this.actor.visible = shown;
+        this._catchPresses(this.actor.reactive);
         if (shown)
             keepBelowDialogs(this.actor);
         // Clutter reports no motion when the actor moves under a pointer at
@@ -158,6 +200,7 @@ class Surface {
     destroy() {
         if (this._motionQueued)
             GLib.source_remove(this._motionQueued);
+        this._catchPresses(false);
         this._ungrab();
         this.actor.destroy();
     }
