@@ -4,7 +4,6 @@ pushes the pointer back off it. The
 program's own window above KWin's edge keeps the corner pixel its own."""
 
 import re
-import subprocess
 import time
 
 from murel_e2e import SCREEN, Desk, DeskTest, ini_text, kwin_top_left, wait_until

@@ -6,7 +6,7 @@ import signal
 import subprocess
 import time
 
-from murel_e2e import EXIT_KEYS, PANEL_BACKGROUND, DeskTest, ini_text, wait_until
+from murel_e2e import EXIT_KEYS, PANEL_BACKGROUND, DeskTest, ini_text
 
 
 class SecondCopyTest(DeskTest):

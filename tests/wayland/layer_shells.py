@@ -5,7 +5,7 @@ the compositor is there to be tested."""
 
 import time
 
-from murel_e2e import PANEL_BACKGROUND, PANEL_METER_Y, ini_text, wait_until
+from murel_e2e import PANEL_BACKGROUND, ini_text, wait_until
 from wayland_desk import WaylandTest
 
 PANEL = (256, 78)

@@ -5,7 +5,6 @@ through its input log, which these desks turn on."""
 
 import os
 import subprocess
-import time
 
 from murel_e2e import Desk, DeskTest, Image, wait_until
 
