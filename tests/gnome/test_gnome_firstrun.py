@@ -88,7 +88,9 @@ class FirstRunTest(DeskTest):
         """Points at the banner whose title is summary, which shows its
         buttons then, and clicks the one labelled button; sent() tells
         that Murel has asked for the notification."""
-        x, y, w, h = self.at_rest(summary, timeout=20, sent=sent)
+        # A loaded shell (two cores, other desktops beside it) can take
+        # long to show a banner.
+        x, y, w, h = self.at_rest(summary, timeout=45, sent=sent)
         self.desk.mousemove(x + w // 2, y + h // 2)
         x, y, w, h = self.at_rest(button, timeout=5)
         self.desk.mousemove(x + w // 2, y + h // 2)
