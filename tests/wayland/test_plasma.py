@@ -65,8 +65,14 @@ class PlasmaWaylandTest(WaylandTest):
         wait_until(settled, 5, "the screen above the icon to settle")
         before = shots[-1]
         desk.click(3)
-        return wait_until(lambda: changed_box(desk.screenshot(), before, above), 10,
-                          "Plasma's menu on a right click")
+        # Once drawn whole (a loaded Plasma shows it in steps): the same box
+        # twice.
+        boxes = [None]
+
+        def drawn():
+            boxes.append(changed_box(desk.screenshot(), before, above))
+            return boxes[-1] is not None and boxes[-1] == boxes[-2] and boxes[-1]
+        return wait_until(drawn, 10, "Plasma's menu on a right click")
 
     def test_the_corner_opens_the_panel_both_buttons_open_a_menu_whose_items_work(self):
         desk = PlasmaDesk()
