@@ -127,8 +127,8 @@ def main():
         raise SystemExit(missing())
     args = [a for a in sys.argv[1:] if "=" not in a]
     variants = [("GNOME", gnome_round, {})]
-    for spec in (a for a in sys.argv[1:] if "=" in a):
-        name, var, value = spec.split("=", 2)
+    for arg in (a for a in sys.argv[1:] if "=" in a):
+        name, var, value = arg.split("=", 2)
         variants.append(("GNOME, " + name, gnome_round, {var: value}))
     variants.append(("sway", sway_round, {}))
     murel_e2e.PROGRAM = os.path.abspath(args[0]) if args else os.path.join(ROOT, "build", "murel")
