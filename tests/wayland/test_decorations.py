@@ -83,8 +83,17 @@ class DecorationsTest(WaylandTest):
                         return found
                 return None
             return walk(json.loads(desk.swaymsg("-t", "get_tree")))
-        node = wait_until(dialog, 10, "the dialog on sway")
+        # sway lists the window before it has agreed its decoration with the
+        # client: the title bar is awaited, not read at once.
+        nodes = []
+
+        def decorated():
+            nodes.append(dialog())
+            return nodes[-1] and nodes[-1]["deco_rect"]["height"] > 0 and nodes[-1]
+        try:
+            node = wait_until(decorated, 10, "the dialog on sway with a title bar")
+        except AssertionError:
+            self.fail("sway drew no title bar: %r" % (nodes[-1],))
         # The client's own surface is the client area alone: no frame of Qt's.
         self.assertEqual((node["geometry"]["width"], node["geometry"]["height"]), DIALOG)
-        self.assertGreater(node["deco_rect"]["height"], 0, "sway drew no title bar: %r" % node)
         self.assertIsNone(proc.poll(), "murel ended")
