@@ -4,7 +4,11 @@
 // not be written at a logout, a skin that could not be read at login. Sent
 // without waiting for an answer, and only where a notification service runs
 // (none is started for it): a desktop without one costs a refused call.
+#include <QDBusMessage>
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
 
 void NotifyDesktop(const QString& Summary, const QString& Body);
 
@@ -12,3 +16,10 @@ void NotifyDesktop(const QString& Summary, const QString& Body);
 // taken or refused, a second each at most, so that they do not go unsent
 // with it. Needs no event loop.
 void SettleNotifications();
+
+// The Notify call every notification of the program's is sent as: to the
+// service already running (none is started for it), urgency normal, under
+// the program's name and desktop entry. Replaces: the id of one shown
+// before, or 0; Actions: key and label, pairs in a row.
+QDBusMessage NotifyCall(uint32_t Replaces, const QString& Icon, const QString& Summary,
+                        const QString& Body, const QStringList& Actions = {});

@@ -1,5 +1,6 @@
 #include "platform/gnome/DesktopNotice.h"
 
+#include "support/DesktopNotification.h"
 #include "support/Log.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QStringList>
-#include <QVariantMap>
 
 namespace {
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
@@ -39,14 +39,9 @@ void TDesktopNotice::Show(const QString& Summary, const QString& Body,
                           const QList<TAction>& Actions) {
   QStringList Pairs;
   for (const TAction& Action : Actions) Pairs << Action.Key << Action.Label;
-  const QVariantMap Hints{{QStringLiteral("desktop-entry"), QStringLiteral("murel")},
-                          {QStringLiteral("urgency"), QVariant::fromValue(uint8_t(1))}};
   const uint64_t Request = ++Asked;
   auto* Pending = new QDBusPendingCallWatcher(
-      Bus.asyncCall(ServerCall(QStringLiteral("Notify"),
-                               {QCoreApplication::applicationName(), Id, QStringLiteral("murel"),
-                                Summary, Body, Pairs, Hints, -1})),
-      this);
+      Bus.asyncCall(NotifyCall(Id, QStringLiteral("murel"), Summary, Body, Pairs)), this);
   connect(Pending, &QDBusPendingCallWatcher::finished, this,
           [this, Request](QDBusPendingCallWatcher* Call) {
             Call->deleteLater();
